@@ -1,0 +1,57 @@
+// What the program needs of a PC text console: the screen model, the keyboard, a pause
+// and the speaker. The screen operations only change the model; an implementation shows
+// the model whenever the program waits (WaitKey, KeyWaiting, PauseMs) and at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/cp866.h"
+#include "console/text_screen.h"
+
+namespace pm {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  void MoveCursor(int column, int row) { screen_.MoveCursor(column, row); }
+  void ClearWindow() { screen_.ClearWindow(); }
+  void SetWindow(int left, int top, int right, int bottom) {
+    screen_.SetWindow(left, top, right, bottom);
+  }
+  void SetForeground(int colour) { screen_.SetForeground(colour); }
+  void SetBackground(int colour) { screen_.SetBackground(colour); }
+  void RestoreStartColors() { screen_.RestoreStartColors(); }
+  void WriteChar(std::uint8_t byte);
+  void WriteText(std::string_view bytes);
+  void WriteNumber(long value);
+  void WriteLineEnd();
+  // An edited line with echo: Enter ends it (echoing a line end), Backspace drops and wipes
+  // one byte, ESC all of them; at most 126 bytes. Keys without a character and other
+  // control bytes are ignored.
+  std::string ReadTextLine();
+
+  // Blocks for a key; a key without a character gives 0, then its scan code next time.
+  virtual std::uint8_t WaitKey() = 0;
+  // Whether a key byte waits; consumes nothing.
+  virtual bool KeyWaiting() = 0;
+  virtual void PauseMs(int ms) = 0;
+  virtual void StartTone(int hz) = 0;
+  virtual void StopTone() = 0;
+
+  const TextScreen& Screen() const { return screen_; }
+  TextScreen& Screen() { return screen_; }
+
+ protected:
+  // Output of byte 7.
+  virtual void Beep() = 0;
+
+ private:
+  TextScreen screen_;
+};
+
+inline constexpr std::size_t kMaxTextLine = 126;
+
+}  // namespace pm

@@ -1,0 +1,342 @@
+#define NCURSES_WIDECHAR 1
+#include "console/terminal_console.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/cp866.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int kBlinkHalfPeriodMs = 270;
+constexpr int kEscDelayMs = 25;
+constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
+// Text-mode colour order (blue is 1) against the terminal's (red is 1).
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnSignal(int signal) { g_signal = signal; }
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
+
+void ThrowIfSignalled() {
+  if (g_signal != 0) throw TerminalExit{128 + g_signal};
+}
+
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
+// (Ctrl+V) and no quit (Ctrl+\). Ctrl+C and Ctrl+Z keep their usual meaning.
+void FreeControlKeys() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= static_cast<tcflag_t>(~IXON);
+  modes.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  def_prog_mode();
+}
+
+bool InputPending() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
+int ScanCodeOf(wint_t key) {
+  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10)))
+    return 59 + static_cast<int>(key - KEY_F(1));
+  switch (key) {
+    case KEY_UP: return 72;
+    case KEY_DOWN: return 80;
+    case KEY_LEFT: return 75;
+    case KEY_RIGHT: return 77;
+    case KEY_HOME: return 71;
+    case KEY_END: return 79;
+    case KEY_PPAGE: return 73;
+    case KEY_NPAGE: return 81;
+    case KEY_IC: return 82;
+    case KEY_DC: return 83;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw TerminalError("standard input and output must be a terminal");
+  UseUtf8Locale();
+  InstallSignalHandlers();
+  set_escdelay(kEscDelayMs);
+  if (newterm(nullptr, stdout, stdin) == nullptr)
+    throw TerminalError("cannot drive this terminal (TERM=" +
+                        std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  curs_set(1);
+  FreeControlKeys();
+  if (has_colors()) {
+    start_color();
+    sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+    if (sixteen_colours_) {
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg),
+                    static_cast<short>(kAnsiOf[fg & 7] + (fg & 8)), static_cast<short>(kAnsiOf[bg]));
+    } else {
+      // 64 pairs: light grey on black is pair 0, every other pair is set.
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          if (bg * 8 + (fg ^ 7) != 0)
+            init_pair(static_cast<short>(bg * 8 + (fg ^ 7)), static_cast<short>(kAnsiOf[fg]),
+                      static_cast<short>(kAnsiOf[bg]));
+    }
+  }
+  next_blink_toggle_ = Clock::now();
+  OnResize();
+}
+
+TerminalConsole::~TerminalConsole() { Close(false); }
+
+void TerminalConsole::Close(bool keep_screen) {
+  if (closed_) return;
+  closed_ = true;
+  endwin();
+  if (keep_screen) PrintFinalScreen();
+}
+
+std::uint8_t TerminalConsole::WaitKey() {
+  Flush();
+  while (keys_.empty()) AwaitInput(has_blink_ ? UntilBlinkToggle() : -1);
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool TerminalConsole::KeyWaiting() {
+  Flush();
+  if (keys_.empty()) AwaitInput(0);
+  return !keys_.empty();
+}
+
+void TerminalConsole::PauseMs(int ms) {
+  Flush();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    int timeout = static_cast<int>(left.count());
+    if (has_blink_) timeout = std::min(timeout, UntilBlinkToggle());
+    AwaitInput(timeout);
+  }
+}
+
+// Real sound comes later; until then both tones are the terminal's bell.
+void TerminalConsole::StartTone(int) { Beep(); }
+void TerminalConsole::StopTone() {}
+
+void TerminalConsole::Beep() {
+  if (!closed_) beep();
+}
+
+int TerminalConsole::UntilBlinkToggle() const {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(next_blink_toggle_ - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+void TerminalConsole::Flush() {
+  if (closed_ || too_small_) return;
+  const TextScreen::Cells& cells = Screen().AllCells();
+  const bool had_blink = has_blink_;
+  has_blink_ = false;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const std::size_t i = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+      has_blink_ = has_blink_ || (cells[i].attr & kBlinkBit) != 0;
+      if (!shown_valid_ || cells[i] != shown_[i]) DrawCell(column, row, cells[i]);
+    }
+  }
+  shown_ = cells;
+  shown_valid_ = true;
+  if (has_blink_ && !had_blink) {
+    blink_visible_ = true;
+    next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
+  }
+  move(Screen().CursorRow() - 1, Screen().CursorColumn() - 1);
+  refresh();
+}
+
+// A blinking cell in its dark half shows its glyph in the background colour, so the text
+// stays readable to anything that reads the terminal's characters.
+void TerminalConsole::DrawCell(int column, int row, const Cell& cell) {
+  const int bg = (cell.attr >> 4) & 7;
+  int fg = cell.attr & 15;
+  if ((cell.attr & kBlinkBit) != 0 && !blink_visible_) fg = bg;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (sixteen_colours_) {
+    pair = static_cast<short>(1 + bg * 16 + fg);
+  } else {
+    pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
+    if ((fg & 8) != 0) attrs |= A_BOLD;
+  }
+  if (!has_colors() && bg != 0) attrs |= A_REVERSE;
+  const wchar_t glyph[2] = {static_cast<wchar_t>(GlyphOf(cell.byte)), L'\0'};
+  cchar_t drawn;
+  setcchar(&drawn, glyph, attrs, has_colors() ? pair : 0, nullptr);
+  // The bottom-right cell reports an error (the cursor cannot move past it) though it is set.
+  mvadd_wch(row - 1, column - 1, &drawn);
+}
+
+void TerminalConsole::OnResize() {
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  shown_valid_ = false;
+  erase();
+  clearok(curscr, TRUE);
+  if (too_small_) {
+    mvaddnstr(0, 0, kTooSmall, -1);
+    refresh();
+  } else {
+    Flush();
+  }
+}
+
+void TerminalConsole::AwaitInput(int timeout_ms) {
+  ThrowIfSignalled();
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, timeout_ms);
+  if (ready < 0 && errno != EINTR) throw TerminalExit{128 + SIGHUP};
+  ThrowIfSignalled();
+  if (ready > 0 && (input.revents & POLLIN) == 0) throw TerminalExit{128 + SIGHUP};
+  DecodeAvailable();  // also after EINTR: a resize arrives as a key of curses' own
+  if (has_blink_ && Clock::now() >= next_blink_toggle_) {
+    blink_visible_ = !blink_visible_;
+    next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);
+    if (next_blink_toggle_ < Clock::now())
+      next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
+    if (!too_small_) {
+      shown_valid_ = false;  // cheap: curses sends only what really changed
+      Flush();
+    }
+  }
+}
+
+void TerminalConsole::DecodeAvailable() {
+  bool got_any = false;
+  for (;;) {
+    wint_t key = 0;
+    const int status = wget_wch(stdscr, &key);
+    if (status == ERR) break;
+    got_any = true;
+    DecodeKey(status, key);
+  }
+  // Readable but nothing to read: the other end of the terminal has gone.
+  if (!got_any && InputPending()) {
+    char probe;
+    if (read(STDIN_FILENO, &probe, 1) <= 0) throw TerminalExit{128 + SIGHUP};
+  }
+}
+
+void TerminalConsole::DecodeKey(int status, wint_t key) {
+  if (status == KEY_CODE_YES) {
+    if (key == KEY_RESIZE) return OnResize();
+    if (key == KEY_BACKSPACE) return keys_.push_back(8);
+    if (key == KEY_ENTER) return keys_.push_back(13);
+    const int scan = ScanCodeOf(key);
+    if (scan >= 0) {
+      keys_.push_back(0);
+      keys_.push_back(static_cast<std::uint8_t>(scan));
+    }
+    return;  // keys the program has no code for
+  }
+  const char32_t c = static_cast<char32_t>(key);
+  if (c == 27) return DropEscapeSequence();
+  if (c == 127) return keys_.push_back(8);
+  if (c == 0) {  // Ctrl+Space, as a PC keyboard gives it
+    keys_.push_back(0);
+    keys_.push_back(3);
+    return;
+  }
+  const int byte = Cp866ByteOf(c);
+  if (byte > 0) keys_.push_back(static_cast<std::uint8_t>(byte));
+}
+
+// Curses has waited for the rest of a sequence after ESC. What follows at once belongs to a
+// sequence curses does not know (a CSI, SS3 or Alt+key): it is dropped whole. Nothing
+// following means a plain ESC.
+void TerminalConsole::DropEscapeSequence() {
+  wint_t next = 0;
+  const int status = wget_wch(stdscr, &next);
+  if (status == ERR) return keys_.push_back(27);
+  if (status == KEY_CODE_YES || next == 27) {
+    keys_.push_back(27);
+    return DecodeKey(status, next);
+  }
+  if (next == 'O') {
+    wget_wch(stdscr, &next);
+  } else if (next == '[') {
+    for (int i = 0; i < 32; ++i) {
+      if (wget_wch(stdscr, &next) == ERR) break;
+      if (next >= 0x40 && next <= 0x7E) break;
+    }
+  }
+}
+
+// After curses has left the terminal, the last screen is printed once more into the
+// ordinary screen, so it stays visible when the program has ended.
+void TerminalConsole::PrintFinalScreen() const {
+  std::string out = "\r";
+  int last_attr = -1;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = Screen().At(column, row);
+      if (cell.attr != last_attr) {
+        const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
+        out += "\x1b[0;";
+        if ((fg & 8) != 0 && !sixteen_colours_) out += "1;";
+        if ((cell.attr & kBlinkBit) != 0) out += "5;";
+        out += std::to_string(((fg & 8) != 0 && sixteen_colours_ ? 90 : 30) + kAnsiOf[fg & 7]);
+        out += ";" + std::to_string(40 + kAnsiOf[bg]) + "m";
+        last_attr = cell.attr;
+      }
+      AppendUtf8(out, GlyphOf(cell.byte));
+    }
+    out += "\x1b[0m\r\n";
+    last_attr = -1;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace pm

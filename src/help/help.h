@@ -1,0 +1,15 @@
+// The introduction pages shown at start-up and the help screens that F1 opens. Each covers
+// the whole screen and blocks until the user leaves it; the caller then draws itself again.
+#pragma once
+
+#include "machine/context.h"
+
+namespace pm {
+
+void ShowIntro(Context& ctx);
+void HelpMainMenu(Context& ctx);
+void HelpModesMenu(Context& ctx);
+void HelpRunModes(Context& ctx);
+void HelpInitialData(Context& ctx);
+
+}  // namespace pm

@@ -1,0 +1,70 @@
+// The state of the Post machine and of the program around it, in one place: the tape, the
+// working program, the catalogue and the flags through which the screens talk to each other.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "machine/indexed.h"
+
+namespace pm {
+
+inline constexpr char MarkChar = 'v';
+inline constexpr char BlankChar = ' ';
+
+inline constexpr int OpLeft = 1;
+inline constexpr int OpRight = 2;
+inline constexpr int OpJump = 3;
+inline constexpr int OpMark = 4;
+inline constexpr int OpErase = 5;
+inline constexpr int OpStop = 6;
+
+inline constexpr int kTapeReach = 50;  // cells on each side of the head
+inline constexpr int kProgramSize = 30;
+inline constexpr int kCatalogueSlots = 50;
+inline constexpr int kProgLenSlots = 30;
+
+using TapeCells = Indexed<char, -kTapeReach, kTapeReach>;
+using ProgramWords = Indexed<std::int16_t, 1, kProgramSize>;
+template <typename T>
+using PerSlot = Indexed<T, 1, kCatalogueSlots>;
+
+// The help module's own counters and last key.
+struct HelpVars {
+  std::uint8_t HelpKey = 0;
+  std::int16_t FillCol = 0;
+  std::int16_t FillRow = 0;
+};
+
+struct MachineState {
+  TapeCells Tape;  // the head always stands over cell 0
+  std::int16_t CurCmd = 0;
+
+  ProgramWords WorkOp, WorkNext, WorkAlt;
+
+  PerSlot<std::string> ProgName;
+  PerSlot<ProgramWords> LibOp, LibNext, LibAlt;
+  Indexed<std::int16_t, 1, kProgLenSlots> ProgLen;
+  PerSlot<bool> ProgAborted;
+
+  bool EntryEnded = false;
+  std::string EnteredName;
+  bool Restored = false;
+  std::int16_t CurSlot = 1;
+  std::int16_t MenuChoice = 0;
+  std::int16_t RunMode = 0;
+  std::int16_t HelpContext = 2;
+  bool EscPressed = false;
+  bool NoInitialData = false;
+  bool UserProgram = false;
+  // Nothing has gone wrong before the first mark or erase command of the program's life.
+  bool RunError = false;
+  bool EditorFirstEntry = false;
+  std::uint8_t LastKey = 0;
+
+  HelpVars Help;
+
+  MachineState() { Tape.Fill(BlankChar); }
+};
+
+}  // namespace pm

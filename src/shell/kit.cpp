@@ -1,0 +1,104 @@
+#include "shell/kit.h"
+
+#include "help/help.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13, kEsc = 27, kF1 = 59, kUp = 72, kDown = 80;
+constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17;
+
+struct SelectorLayout {
+  int first_row, last_row;
+  int left_column, right_column;
+  bool sets_esc_pressed;
+  void (*help)(Context&);  // null: the help that HelpContext names
+};
+
+void PutAt(Context& ctx, int column, int row, std::uint8_t byte) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.WriteChar(byte);
+}
+
+void ShowContextHelp(Context& ctx) {
+  switch (ctx.st.HelpContext) {
+    case 2:
+      HelpMainMenu(ctx);
+      break;
+    case 3:
+      HelpModesMenu(ctx);
+      break;
+    case 4:
+      HelpRunModes(ctx);
+      break;
+    default:
+      break;
+  }
+}
+
+int Select(Context& ctx, const SelectorLayout& layout) {
+  int row = layout.first_row;
+  for (;;) {
+    PutAt(ctx, layout.left_column, row, kRightPointer);
+    PutAt(ctx, layout.right_column, row, kLeftPointer);
+    const int old_row = row;
+    switch (ReadKeyCode(ctx)) {
+      case kEnter:
+        return row / 2;
+      case kEsc:
+        if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
+        return kSelectorEsc;
+      case kF1:
+        layout.help ? layout.help(ctx) : ShowContextHelp(ctx);
+        return kSelectorHelp;
+      case kUp:
+        row -= 2;
+        break;
+      case kDown:
+        row += 2;
+        break;
+      default:
+        break;
+    }
+    if (row > layout.last_row) row = layout.first_row;
+    if (row < layout.first_row) row = layout.last_row;
+    PutAt(ctx, layout.left_column, old_row, ' ');
+    PutAt(ctx, layout.right_column, old_row, ' ');
+  }
+}
+
+}  // namespace
+
+void DrawFrame(Context& ctx, int left, int top, int right, int bottom) {
+  for (int c = left; c <= right; ++c) {
+    PutAt(ctx, c, top, 196);
+    PutAt(ctx, c, bottom, 196);
+  }
+  for (int r = top; r <= bottom; ++r) {
+    PutAt(ctx, left, r, 179);
+    PutAt(ctx, right, r, 179);
+  }
+  PutAt(ctx, left, top, 218);
+  PutAt(ctx, left, bottom, 192);
+  PutAt(ctx, right, top, 191);
+  PutAt(ctx, right, bottom, 217);
+}
+
+void FillScreen(Context& ctx, int pause) {
+  for (int column = 1; column <= 80; ++column) {
+    for (int row = 1; row <= 25; ++row) PutAt(ctx, column, row, ' ');
+    if (pause > 0) ctx.con.PauseMs(pause);
+  }
+}
+
+std::uint8_t ReadKeyCode(Context& ctx) {
+  const std::uint8_t key = ctx.con.WaitKey();
+  return key == 0 ? ctx.con.WaitKey() : key;
+}
+
+int SelectItem(Context& ctx) { return Select(ctx, {10, 12, 25, 53, true, nullptr}); }
+
+int SelectSpeed(Context& ctx) { return Select(ctx, {14, 16, 48, 74, false, HelpRunModes}); }
+
+}  // namespace pm

@@ -1,0 +1,26 @@
+// The screen kit every screen is drawn with: frames, full-screen fills, one code per key and
+// the two-item menu selectors. All of it draws in the colours the caller has set.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/context.h"
+
+namespace pm {
+
+// Selector results: row / 2 for Enter; these for the other keys.
+inline constexpr int kSelectorHelp = 11;
+inline constexpr int kSelectorEsc = 27;
+
+void DrawFrame(Context& ctx, int left, int top, int right, int bottom);
+// A blank in every cell, column by column, with `pause` ms after each column (0: none).
+void FillScreen(Context& ctx, int pause);
+// One code per key: a key without a character gives its scan code, so characters and scan
+// codes are not told apart ("H" is Up, "P" Down, ";" F1, "K" Left, "M" Right).
+std::uint8_t ReadKeyCode(Context& ctx);
+// The two-item selectors: 5/6 (rows 10/12) or 7/8 (rows 14/16) for Enter, 11 after F1 has
+// shown the help, 27 for ESC.
+int SelectItem(Context& ctx);
+int SelectSpeed(Context& ctx);
+
+}  // namespace pm

@@ -1,0 +1,92 @@
+#include "shell/main_menu.h"
+
+#include "help/help.h"
+#include "machine/add_one.h"
+#include "machine/tape.h"
+#include "shell/kit.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int kSelectorOffset = 4;  // selector result minus this is the menu result
+constexpr int kChoiceHelp = 7;
+
+struct PlacedText {
+  int column, row;
+  std::string_view text;
+};
+
+constexpr PlacedText kMainMenuTexts[] = {
+    {32, 8, "ВАРИАНТЫ РАБОТЫ:"_cp}, {32, 10, "Готовая пpогpамма"_cp},
+    {32, 12, "Ввод пpогpаммы"_cp},   {32, 18, "ESC-выход в DOS"_cp},
+    {34, 20, "F1-помощь"_cp},
+};
+constexpr std::string_view kFarewell = "G O O D   B Y E"_cp;
+
+void StartUp(Context& ctx) {
+  Console& con = ctx.con;
+  MachineState& st = ctx.st;
+  con.SetBackground(15);
+  con.SetForeground(0);
+  FillScreen(ctx, 10);
+  ShowIntro(ctx);
+  st.HelpContext = 2;
+  st.ProgName.Fill("");
+  st.ProgLen.Fill(0);
+  st.CurSlot = 1;
+  st.UserProgram = false;
+  st.LibOp.Fill({});
+  st.LibNext.Fill({});
+  st.LibAlt.Fill({});
+}
+
+}  // namespace
+
+void MainMenu(Context& ctx, std::int16_t& choice) {
+  Console& con = ctx.con;
+  do {
+    con.ClearWindow();
+    con.SetBackground(1);
+    con.SetForeground(14);
+    FillScreen(ctx, 0);
+    DrawFrame(ctx, 20, 6, 60, 15);
+    for (const PlacedText& t : kMainMenuTexts) {
+      con.MoveCursor(t.column, t.row);
+      con.WriteText(t.text);
+    }
+    ctx.st.HelpContext = 2;
+    choice = static_cast<std::int16_t>(SelectItem(ctx) - kSelectorOffset);
+  } while (choice == kChoiceHelp);
+  if (ctx.st.EscPressed) {
+    con.ClearWindow();
+    con.MoveCursor(30, 13);
+    con.WriteText(kFarewell);
+    con.PauseMs(1000);
+  }
+}
+
+int RunPostMachine(Context& ctx) {
+  MachineState& st = ctx.st;
+  StartUp(ctx);
+  for (;;) {
+    st.WorkOp.Fill(0);
+    st.WorkNext.Fill(0);
+    st.WorkAlt.Fill(0);
+    ctx.con.ClearWindow();
+    st.UserProgram = false;
+    st.EscPressed = false;
+    MainMenu(ctx, st.MenuChoice);
+    if (st.MenuChoice == kChoiceReadyProgram) {
+      LoadAddOneProgram(st);
+      // The run control takes the built-in program from here once it exists.
+    } else if (st.MenuChoice == kChoiceEnterProgram) {
+      ClearTape(ctx);
+      // The entry screen and the run control follow here once they exist.
+    } else {
+      return 0;
+    }
+  }
+}
+
+}  // namespace pm

@@ -1,0 +1,101 @@
+// A console for tests: the same screen model, keys queued at virtual times, pauses that only
+// advance a virtual clock, a log of tones, and the screen readable as text and colours.
+// Once the script is exhausted the next wait throws ScriptEnded, so a program that would
+// wait forever ends the test instead of hanging it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace pm::test {
+
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("the key script is exhausted") {}
+};
+
+// One key as the keyboard delivers it: a character, or 0 and a scan code.
+struct Key {
+  std::uint8_t first;
+  int scan = -1;
+};
+
+inline constexpr Key kEnter{13}, kEsc{27}, kSpace{32}, kBackspace{8}, kTab{9};
+inline constexpr Key kF1{0, 59}, kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77};
+inline constexpr Key kHome{0, 71}, kEnd{0, 79};
+
+class ScriptedConsole : public Console {
+ public:
+  struct Tone {
+    int hz;
+    long start_ms;
+    long length_ms = -1;  // -1 while it sounds
+  };
+  enum class WaitKind { Key, Pause };
+  struct Wait {
+    WaitKind kind;
+    long at_ms;
+    int ms;  // the pause's length; 0 for a key wait
+    TextScreen screen;
+  };
+
+  // Keys pressed from now on arrive at this virtual time (default: at once, typed ahead).
+  ScriptedConsole& At(long ms);
+  ScriptedConsole& After(long ms) { return At(next_key_ms_ + ms); }
+  ScriptedConsole& Press(Key key);
+  ScriptedConsole& Press(std::initializer_list<Key> keys);
+  // Code-page bytes typed as characters.
+  ScriptedConsole& Type(std::string_view bytes);
+  // How long after its last key the script may go on pausing and polling.
+  void SetIdleLimitMs(long ms) { idle_limit_ms_ = ms; }
+
+  std::uint8_t WaitKey() override;
+  bool KeyWaiting() override;
+  void PauseMs(int ms) override;
+  void StartTone(int hz) override;
+  void StopTone() override;
+
+  long Now() const { return now_ms_; }
+  const std::vector<Wait>& Waits() const { return waits_; }
+  // The screens at the key waits, in order.
+  std::vector<const Wait*> KeyWaits() const;
+  const std::vector<Tone>& Tones() const { return tones_; }
+  int Beeps() const { return beeps_; }
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+ protected:
+  void Beep() override { ++beeps_; }
+
+ private:
+  struct Queued {
+    std::uint8_t byte;
+    long at_ms;
+  };
+  void EndIfIdle();
+  void Record(WaitKind kind, int ms);
+
+  std::deque<Queued> keys_;
+  long next_key_ms_ = 0;
+  long last_key_ms_ = 0;
+  long idle_limit_ms_ = 30'000;
+  long now_ms_ = 0;
+  std::vector<Wait> waits_;
+  std::vector<Tone> tones_;
+  int beeps_ = 0;
+};
+
+// Text of screen row `row` (1-based) as UTF-8, each cell shown as its glyph.
+std::string RowText(const TextScreen& screen, int row);
+// The whole row of expected text, padded with blanks to 80 columns.
+std::string Padded(std::string_view utf8, std::size_t columns = 80);
+int Fg(const TextScreen& screen, int column, int row);
+int Bg(const TextScreen& screen, int column, int row);
+bool Blinks(const TextScreen& screen, int column, int row);
+
+}  // namespace pm::test
