@@ -38,6 +38,7 @@ void ScriptedConsole::EndIfIdle() {
 
 std::uint8_t ScriptedConsole::WaitKey() {
   Record(WaitKind::Key, 0);
+  if (on_key_wait) on_key_wait();
   if (keys_.empty()) throw ScriptEnded();
   const Queued key = keys_.front();
   keys_.pop_front();
@@ -83,6 +84,26 @@ std::string Padded(std::string_view utf8, std::size_t columns) {
     if ((c & 0xC0) != 0x80) ++glyphs;
   std::string out(utf8);
   if (glyphs < columns) out.append(columns - glyphs, ' ');
+  return out;
+}
+
+std::string Compose(std::initializer_list<std::pair<int, std::string_view>> pieces) {
+  std::u32string row(kScreenColumns, U' ');
+  for (const auto& [column, utf8] : pieces) {
+    std::size_t at = static_cast<std::size_t>(column - 1);
+    std::size_t i = 0;
+    while (i < utf8.size() && at < row.size()) {
+      const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+      const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+      char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+      i += static_cast<std::size_t>(extra) + 1;
+      row[at++] = c;
+    }
+  }
+  std::string out;
+  for (char32_t c : row) AppendUtf8(out, c);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,9 @@ class ScriptedConsole : public Console {
   int Beeps() const { return beeps_; }
   std::size_t KeysLeft() const { return keys_.size(); }
 
+  // Called at every key wait before the key is taken, to look at the state at that moment.
+  std::function<void()> on_key_wait;
+
  protected:
   void Beep() override { ++beeps_; }
 
@@ -94,6 +98,8 @@ class ScriptedConsole : public Console {
 std::string RowText(const TextScreen& screen, int row);
 // The whole row of expected text, padded with blanks to 80 columns.
 std::string Padded(std::string_view utf8, std::size_t columns = 80);
+// A row of 80 glyphs with the given UTF-8 pieces at their 1-based columns, blanks elsewhere.
+std::string Compose(std::initializer_list<std::pair<int, std::string_view>> pieces);
 int Fg(const TextScreen& screen, int column, int row);
 int Bg(const TextScreen& screen, int column, int row);
 bool Blinks(const TextScreen& screen, int column, int row);

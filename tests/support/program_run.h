@@ -1,0 +1,21 @@
+// Runs the whole program, or one screen of it, on a scripted console.
+#pragma once
+
+#include <functional>
+
+#include "machine/context.h"
+#include "support/scripted_console.h"
+
+namespace pm::test {
+
+struct Outcome {
+  bool returned = false;  // false: the key script ran out first
+  int exit_code = -1;
+};
+
+// The program from its first step, as main() runs it.
+Outcome RunWholeProgram(ScriptedConsole& con, MachineState& st);
+// One procedure; true when it returned before the key script ran out.
+bool RunUntilScriptEnds(const std::function<void()>& procedure);
+
+}  // namespace pm::test
