@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The console's own answers to the terminal: break keys, signals, a window too small.
+. "$(dirname "$0")/tmux_lib.sh"
+bin=$(realpath "$1")
+
+# Not a terminal: one line on stderr and exit code 2.
+set +e
+err=$("$bin" </dev/null 2>&1 >/dev/null)
+code=$?
+set -e
+[ "$code" = 2 ] || fail "stdin not a terminal gave exit code $code"
+[ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "expected one line of error, got: $err"
+
+# run_until_signal HOW CODE: start, reach the introduction, end it by HOW, expect CODE.
+run_until_signal() {
+  start_program "$bin"
+  wait_for "Для начала pаботы нажмите ESC."
+  case $1 in
+    ctrl-c) send C-c ;;
+    *) kill "-$1" "$(program_pid)" ;;
+  esac
+  code=$(wait_exit)
+  [ "$code" = "$2" ] || fail "$1 gave exit code $code, expected $2"
+  expect_terminal_restored
+  tm kill-server
+}
+run_until_signal ctrl-c 130
+run_until_signal TERM 143
+run_until_signal HUP 129
+
+# A window below 80x25 asks to be made larger; back at 80x25 the screen is intact.
+start_program "$bin"
+wait_for "Для начала pаботы нажмите ESC."
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+tm resize-window -x 60 -y 20
+wait_for "Увеличьте окно терминала до 80×25"
+tm resize-window -x 80 -y 25
+expect_row 10 "                   │    ►      Готовая пpогpамма    ◄      │"
+expect_row 20 "                                 F1-помощь"
+send Escape
+[ "$(wait_exit)" = 0 ] || fail "no clean end after the resize"
+expect_terminal_restored
+echo "1 passed, 0 failed"

@@ -1,0 +1,72 @@
+# Helpers for end-to-end tests: the real binary in a detached tmux pane of 80x25 with
+# TERM=screen and no locale set, typed at with send-keys and read with capture-pane.
+set -euo pipefail
+
+E2E_SOCKET="postmachine-e2e-$$-$RANDOM"
+E2E_DIR=$(mktemp -d)
+trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
+
+cat >"$E2E_DIR/tmux.conf" <<'CONF'
+set -g default-terminal screen
+set -g remain-on-exit on
+set -g status off
+CONF
+
+tm() { tmux -u -L "$E2E_SOCKET" "$@"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  tm capture-pane -p >&2 || true
+  exit 1
+}
+
+# start_program BINARY: runs it with LANG, LC_ALL and LC_CTYPE unset. Its pid, its exit code
+# and the terminal modes before and after it are kept.
+start_program() {
+  rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
+  tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
+    "stty -g > '$E2E_DIR/stty.before';
+     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; exec env -u LANG -u LC_ALL -u LC_CTYPE \"$1\"';
+     echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'"
+}
+
+program_pid() { cat "$E2E_DIR/pid"; }
+
+# The terminal's modes are as they were before the program started.
+expect_terminal_restored() {
+  cmp -s "$E2E_DIR/stty.before" "$E2E_DIR/stty.after" || fail "terminal modes changed"
+}
+
+screen_text() { tm capture-pane -p; }
+row() { screen_text | sed -n "${1}p"; }
+send() { tm send-keys "$@"; }
+
+# wait_for TEXT: until TEXT shows anywhere on the screen (10 s at most).
+wait_for() {
+  for _ in $(seq 100); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "never showed: $1"
+}
+
+# expect_row N TEXT: row N becomes TEXT, trailing blanks aside (5 s at most).
+expect_row() {
+  local got
+  for _ in $(seq 50); do
+    got=$(row "$1" | sed 's/[[:space:]]*$//')
+    [ "$got" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "row $1 is '$got', expected '$2'"
+}
+
+# wait_exit: until the program has ended; prints its exit code.
+wait_exit() {
+  for _ in $(seq 100); do
+    [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
