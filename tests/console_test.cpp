@@ -21,7 +21,9 @@ struct LineCase {
   std::string echoed;     // row 1 as UTF-8, unpadded
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReadTextLine : public testing::TestWithParam<LineCase> {};
 
@@ -52,8 +54,7 @@ std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b) {
 INSTANTIATE_TEST_SUITE_P(
     Console, ReadTextLine,
     testing::Values(
-        LineCase{"EnterAlone", {}, "", ""},
-        LineCase{"Plain", Typed("abc"), "abc", "abc"},
+        LineCase{"EnterAlone", {}, "", ""}, LineCase{"Plain", Typed("abc"), "abc", "abc"},
         LineCase{"Cyrillic", Typed("Прог"_cp), std::string("Прог"_cp), "Прог"},
         LineCase{"BackspaceDropsAndWipesOne", Join(Typed("abc"), {test::kBackspace}), "ab", "ab"},
         LineCase{"BackspaceOnEmptyLine", Join({test::kBackspace}, Typed("x")), "x", "x"},

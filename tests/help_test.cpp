@@ -109,7 +109,9 @@ struct SinglePageCase {
   std::uint8_t attr;
 };
 
-void PrintTo(const SinglePageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SinglePageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SinglePageHelp : public testing::TestWithParam<SinglePageCase> {};
 
@@ -131,15 +133,13 @@ TEST_P(SinglePageHelp, ShowsItsPageAndLeavesOnEscOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Help, SinglePageHelp,
-    testing::Values(SinglePageCase{"ModesMenu", HelpModesMenu, expected::kHelpModesMenuPage.data(),
-                                   expected::kHelpModesMenuPage.size(), 13, 15,
-                                   kBlinkingBlackOnGrey},
-                    SinglePageCase{"RunModes", HelpRunModes, expected::kHelpRunModesPage.data(),
-                                   expected::kHelpRunModesPage.size(), 8, 9, kBlueOnGrey},
-                    SinglePageCase{"InitialData", HelpInitialData,
-                                   expected::kHelpInitialDataPage.data(),
-                                   expected::kHelpInitialDataPage.size(), 8, 10,
-                                   kBlinkingBlackOnGrey}));
+    testing::Values(
+        SinglePageCase{"ModesMenu", HelpModesMenu, expected::kHelpModesMenuPage.data(),
+                       expected::kHelpModesMenuPage.size(), 13, 15, kBlinkingBlackOnGrey},
+        SinglePageCase{"RunModes", HelpRunModes, expected::kHelpRunModesPage.data(),
+                       expected::kHelpRunModesPage.size(), 8, 9, kBlueOnGrey},
+        SinglePageCase{"InitialData", HelpInitialData, expected::kHelpInitialDataPage.data(),
+                       expected::kHelpInitialDataPage.size(), 8, 10, kBlinkingBlackOnGrey}));
 
 }  // namespace
 }  // namespace pm

@@ -59,7 +59,7 @@ TEST_F(Kit, FillScreenWithoutPauseNeverWaits) {
 
 TEST_F(Kit, ReadKeyCodeGivesScanCodesAndCharactersAlike) {
   const std::vector<std::pair<Key, int>> cases = {
-      {test::kUp, 72}, {Key{'H'}, 72}, {test::kDown, 80}, {Key{'P'}, 80}, {test::kF1, 59},
+      {test::kUp, 72}, {Key{'H'}, 72},    {test::kDown, 80},  {Key{'P'}, 80},     {test::kF1, 59},
       {Key{';'}, 59},  {test::kLeft, 75}, {test::kRight, 77}, {test::kEnter, 13}, {Key{'h'}, 'h'},
   };
   for (const auto& [key, code] : cases) con.Press(key);
@@ -75,7 +75,9 @@ struct SelectorCase {
   int arrow_row;  // where the arrows stand when it returns
 };
 
-void PrintTo(const SelectorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelectorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Selectors : public testing::TestWithParam<SelectorCase> {};
 

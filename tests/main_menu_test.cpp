@@ -39,8 +39,8 @@ std::vector<std::string> MainMenuRows(int pointer_row) {
   rows[7] = Compose({{20, "│"}, {32, "ВАРИАНТЫ РАБОТЫ:"}, {60, "│"}});
   auto item = [&](int row, std::string_view text) {
     const bool here = row == pointer_row;
-    rows[static_cast<std::size_t>(row - 1)] = Compose(
-        {{20, "│"}, {25, here ? "►" : " "}, {32, text}, {53, here ? "◄" : " "}, {60, "│"}});
+    rows[static_cast<std::size_t>(row - 1)] =
+        Compose({{20, "│"}, {25, here ? "►" : " "}, {32, text}, {53, here ? "◄" : " "}, {60, "│"}});
   };
   item(10, "Готовая пpогpамма");
   item(12, "Ввод пpогpаммы");
@@ -107,8 +107,7 @@ TEST_F(Program, EscInTheMainMenuSaysGoodbyeForOneSecondAndEndsWithZero) {
   EXPECT_EQ(last.at_ms, 5000);
   EXPECT_EQ(con.Now(), 6000);
   for (int row = 1; row <= 25; ++row) {
-    const std::string expected =
-        row == 13 ? Compose({{30, "G O O D   B Y E"}}) : Compose({});
+    const std::string expected = row == 13 ? Compose({{30, "G O O D   B Y E"}}) : Compose({});
     EXPECT_EQ(RowText(con.Screen(), row), expected) << "row " << row;
     for (int column = 1; column <= 80; ++column)
       ASSERT_EQ(con.Screen().At(column, row).attr, kYellowOnBlue);
@@ -141,7 +140,7 @@ TEST_F(Program, IgnoredKeysLeaveTheMenuAsItWas) {
 
 TEST_F(Program, F1ShowsTheMainMenuHelpThenTheMenuAnewOnItsFirstItem) {
   con.Press(test::kEsc).Press({test::kDown, test::kF1});
-  con.Press(test::kEsc);  // leaves the help on its first page
+  con.Press(test::kEsc);                                  // leaves the help on its first page
   con.Press({Key{';'}, Key{'x'}, Key{'y'}, test::kEsc});  // ";" is F1: both help pages
   con.Press(test::kEsc);
   const test::Outcome outcome = Run();

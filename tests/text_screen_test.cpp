@@ -25,7 +25,9 @@ struct ScreenCase {
   std::vector<CellCheck> cells;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScreenRules : public testing::TestWithParam<ScreenCase> {};
 
@@ -53,80 +55,104 @@ INSTANTIATE_TEST_SUITE_P(
                      s.MoveCursor(10, 5);
                      s.Write('A');
                    },
-                   11, 5, {{10, 5, 'A', kGrey}}},
+                   11,
+                   5,
+                   {{10, 5, 'A', kGrey}}},
         ScreenCase{"WritesInTextAttribute",
                    [](TextScreen& s) {
                      s.SetBackground(1);
                      s.SetForeground(14);
                      s.Write('x');
                    },
-                   2, 1, {{1, 1, 'x', kYellowOnBlue}}},
+                   2,
+                   1,
+                   {{1, 1, 'x', kYellowOnBlue}}},
         ScreenCase{"LastColumnWrapsAtOnce",
                    [](TextScreen& s) {
                      s.MoveCursor(80, 3);
                      s.Write('z');
                    },
-                   1, 4, {{80, 3, 'z', kGrey}}},
-        ScreenCase{"BottomRightScrollsAtOnce",
-                   [](TextScreen& s) {
-                     s.MoveCursor(1, 25);
-                     s.Write('a');
-                     s.MoveCursor(80, 25);
-                     s.SetBackground(3);
-                     s.Write('b');
-                   },
-                   1, 25,
-                   {{1, 24, 'a', kGrey}, {80, 24, 'b', 0x37}, {1, 25, ' ', 0x37}, {80, 25, ' ', 0x37}}},
+                   1,
+                   4,
+                   {{80, 3, 'z', kGrey}}},
+        ScreenCase{
+            "BottomRightScrollsAtOnce",
+            [](TextScreen& s) {
+              s.MoveCursor(1, 25);
+              s.Write('a');
+              s.MoveCursor(80, 25);
+              s.SetBackground(3);
+              s.Write('b');
+            },
+            1,
+            25,
+            {{1, 24, 'a', kGrey}, {80, 24, 'b', 0x37}, {1, 25, ' ', 0x37}, {80, 25, ' ', 0x37}}},
         ScreenCase{"BackspaceStepsLeft",
                    [](TextScreen& s) {
                      s.MoveCursor(5, 2);
                      s.Write(8);
                    },
-                   4, 2, {}},
+                   4,
+                   2,
+                   {}},
         ScreenCase{"BackspaceInFirstColumnStays",
                    [](TextScreen& s) {
                      s.MoveCursor(1, 2);
                      s.Write(8);
                    },
-                   1, 2, {}},
+                   1,
+                   2,
+                   {}},
         ScreenCase{"LineFeedKeepsColumn",
                    [](TextScreen& s) {
                      s.MoveCursor(7, 2);
                      s.Write(10);
                    },
-                   7, 3, {}},
+                   7,
+                   3,
+                   {}},
         ScreenCase{"LineFeedOnLastRowScrolls",
                    [](TextScreen& s) {
                      s.MoveCursor(3, 25);
                      s.Write('q');
                      s.Write(10);
                    },
-                   4, 25, {{3, 24, 'q', kGrey}, {3, 25, ' ', kGrey}}},
+                   4,
+                   25,
+                   {{3, 24, 'q', kGrey}, {3, 25, ' ', kGrey}}},
         ScreenCase{"CarriageReturnToWindowsFirstColumn",
                    [](TextScreen& s) {
                      s.SetWindow(10, 5, 40, 10);
                      s.MoveCursor(6, 3);
                      s.Write(13);
                    },
-                   10, 7, {}},
+                   10,
+                   7,
+                   {}},
         ScreenCase{"BellLeavesScreenAlone",
                    [](TextScreen& s) {
                      s.MoveCursor(4, 4);
                      s.Write(7);
                    },
-                   4, 4, {{4, 4, ' ', kGrey}}},
+                   4,
+                   4,
+                   {{4, 4, ' ', kGrey}}},
         ScreenCase{"ControlGlyphsShow",
                    [](TextScreen& s) {
                      s.Write(16);
                      s.Write(31);
                    },
-                   3, 1, {{1, 1, 16, kGrey}, {2, 1, 31, kGrey}}},
+                   3,
+                   1,
+                   {{1, 1, 16, kGrey}, {2, 1, 31, kGrey}}},
         ScreenCase{"MoveCursorIsRelativeToWindow",
                    [](TextScreen& s) {
                      s.SetWindow(1, 10, 80, 25);
                      s.MoveCursor(2, 3);
                    },
-                   2, 12, {}},
+                   2,
+                   12,
+                   {}},
         ScreenCase{"MoveCursorOutsideWindowDoesNotMove",
                    [](TextScreen& s) {
                      s.SetWindow(43, 11, 77, 17);
@@ -135,26 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
                      s.MoveCursor(1, 8);
                      s.MoveCursor(0, 1);
                    },
-                   45, 12, {}},
+                   45,
+                   12,
+                   {}},
         ScreenCase{"SetWindowPutsCursorAtItsCorner",
                    [](TextScreen& s) {
                      s.MoveCursor(50, 20);
                      s.SetWindow(43, 11, 77, 17);
                    },
-                   43, 11, {}},
+                   43,
+                   11,
+                   {}},
         ScreenCase{"InvalidWindowIsIgnored",
                    [](TextScreen& s) {
                      s.MoveCursor(5, 5);
                      s.SetWindow(50, 1, 40, 25);
                      s.SetWindow(1, 1, 81, 25);
                    },
-                   5, 5, {}},
+                   5,
+                   5,
+                   {}},
         ScreenCase{"WrapStaysInsideWindow",
                    [](TextScreen& s) {
                      s.SetWindow(10, 5, 12, 6);
                      s.Write("abcd");
                    },
-                   11, 6, {{12, 5, 'c', kGrey}, {10, 6, 'd', kGrey}, {13, 5, ' ', kGrey}}},
+                   11,
+                   6,
+                   {{12, 5, 'c', kGrey}, {10, 6, 'd', kGrey}, {13, 5, ' ', kGrey}}},
         ScreenCase{"WindowScrollsOnlyItself",
                    [](TextScreen& s) {
                      s.MoveCursor(11, 5);
@@ -162,20 +196,26 @@ INSTANTIATE_TEST_SUITE_P(
                      s.SetWindow(10, 5, 12, 6);
                      s.Write("abcdefg");
                    },
-                   11, 6,
-                   {{10, 5, 'd', kGrey}, {12, 5, 'f', kGrey}, {10, 6, 'g', kGrey},
-                    {11, 6, ' ', kGrey}, {9, 5, ' ', kGrey}}},
-        ScreenCase{"ClearWindowBlanksInTextAttributeWithBlink",
-                   [](TextScreen& s) {
-                     s.Write("outside");
-                     s.SetWindow(1, 10, 80, 25);
-                     s.SetBackground(3);
-                     s.SetForeground(128);
-                     s.MoveCursor(5, 5);
-                     s.ClearWindow();
-                   },
-                   1, 10,
-                   {{1, 1, 'o', kGrey}, {1, 10, ' ', 0xB0}, {80, 25, ' ', 0xB0}, {80, 9, ' ', kGrey}}},
+                   11,
+                   6,
+                   {{10, 5, 'd', kGrey},
+                    {12, 5, 'f', kGrey},
+                    {10, 6, 'g', kGrey},
+                    {11, 6, ' ', kGrey},
+                    {9, 5, ' ', kGrey}}},
+        ScreenCase{
+            "ClearWindowBlanksInTextAttributeWithBlink",
+            [](TextScreen& s) {
+              s.Write("outside");
+              s.SetWindow(1, 10, 80, 25);
+              s.SetBackground(3);
+              s.SetForeground(128);
+              s.MoveCursor(5, 5);
+              s.ClearWindow();
+            },
+            1,
+            10,
+            {{1, 1, 'o', kGrey}, {1, 10, ' ', 0xB0}, {80, 25, ' ', 0xB0}, {80, 9, ' ', kGrey}}},
         ScreenCase{"ScrolledRowTakesTextAttribute",
                    [](TextScreen& s) {
                      s.MoveCursor(1, 25);
@@ -183,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
                      s.SetBackground(2);
                      s.Write(10);
                    },
-                   1, 25, {{40, 25, ' ', 0xA2}}}));
+                   1,
+                   25,
+                   {{40, 25, ' ', 0xA2}}}));
 
 struct ColourCase {
   int foreground, background;
@@ -192,11 +234,10 @@ struct ColourCase {
 
 TEST(TextScreenColours, ForegroundAndBackgroundRules) {
   const ColourCase cases[] = {
-      {0, 15, 0x70},    // background 15 is light grey
-      {1, 15, 0x71},   {14, 1, 0x1E}, {15, 0, 0x0F},
-      {128, 15, 0xF0},  // blinking black
-      {130, 7, 0xF2},   // above 15: mod 16 with blink
-      {31, 9, 0x9F},    // background mod 8
+      {0, 15, 0x70},                                                  // background 15 is light grey
+      {1, 15, 0x71},  {14, 1, 0x1E}, {15, 0, 0x0F}, {128, 15, 0xF0},  // blinking black
+      {130, 7, 0xF2},                                                 // above 15: mod 16 with blink
+      {31, 9, 0x9F},                                                  // background mod 8
   };
   for (const ColourCase& c : cases) {
     TextScreen s;

@@ -17,7 +17,9 @@ void Console::WriteText(std::string_view bytes) {
   for (char b : bytes) WriteChar(static_cast<std::uint8_t>(b));
 }
 
-void Console::WriteNumber(long value) { WriteText(std::to_string(value)); }
+void Console::WriteNumber(long value) {
+  WriteText(std::to_string(value));
+}
 
 void Console::WriteLineEnd() {
   WriteChar(13);

@@ -30,7 +30,9 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 volatile std::sig_atomic_t g_signal = 0;
 
-extern "C" void OnSignal(int signal) { g_signal = signal; }
+extern "C" void OnSignal(int signal) {
+  g_signal = signal;
+}
 
 void InstallSignalHandlers() {
   struct sigaction action {};
@@ -109,7 +111,8 @@ TerminalConsole::TerminalConsole() {
       for (int bg = 0; bg < 8; ++bg)
         for (int fg = 0; fg < 16; ++fg)
           init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kAnsiOf[fg & 7] + (fg & 8)), static_cast<short>(kAnsiOf[bg]));
+                    static_cast<short>(kAnsiOf[fg & 7] + (fg & 8)),
+                    static_cast<short>(kAnsiOf[bg]));
     } else {
       // 64 pairs: light grey on black is pair 0, every other pair is set.
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -124,7 +127,9 @@ TerminalConsole::TerminalConsole() {
   OnResize();
 }
 
-TerminalConsole::~TerminalConsole() { Close(false); }
+TerminalConsole::~TerminalConsole() {
+  Close(false);
+}
 
 void TerminalConsole::Close(bool keep_screen) {
   if (closed_) return;
@@ -160,7 +165,9 @@ void TerminalConsole::PauseMs(int ms) {
 }
 
 // Real sound comes later; until then both tones are the terminal's bell.
-void TerminalConsole::StartTone(int) { Beep(); }
+void TerminalConsole::StartTone(int) {
+  Beep();
+}
 void TerminalConsole::StopTone() {}
 
 void TerminalConsole::Beep() {

@@ -49,19 +49,13 @@ void TextScreen::Write(std::string_view bytes) {
 
 void TextScreen::Write(std::uint8_t byte) {
   switch (byte) {
-    case 7:
-      return;
+    case 7: return;
     case 8:
       if (cursor_column_ > window_.left) --cursor_column_;
       return;
-    case 10:
-      LineFeed();
-      return;
-    case 13:
-      cursor_column_ = window_.left;
-      return;
-    default:
-      PutGlyph(byte);
+    case 10: LineFeed(); return;
+    case 13: cursor_column_ = window_.left; return;
+    default: PutGlyph(byte);
   }
 }
 

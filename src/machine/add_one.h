@@ -11,9 +11,9 @@ namespace pm {
 
 struct AddOneTables {
   static constexpr int kCommands = 23;
-  std::array<std::int16_t, kCommands> op;    // commands 1 to 23
+  std::array<std::int16_t, kCommands> op;        // commands 1 to 23
   std::array<std::int16_t, kCommands - 1> next;  // commands 1 to 22; the stop has none
-  std::array<std::int16_t, kCommands> alt;   // commands 1 to 23
+  std::array<std::int16_t, kCommands> alt;       // commands 1 to 23
 };
 
 inline constexpr AddOneTables AddOneProgram = {

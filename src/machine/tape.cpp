@@ -2,6 +2,8 @@
 
 namespace pm {
 
-void ClearTape(Context& ctx) { ctx.st.Tape.Fill(BlankChar); }
+void ClearTape(Context& ctx) {
+  ctx.st.Tape.Fill(BlankChar);
+}
 
 }  // namespace pm

@@ -23,17 +23,10 @@ void PutAt(Context& ctx, int column, int row, std::uint8_t byte) {
 
 void ShowContextHelp(Context& ctx) {
   switch (ctx.st.HelpContext) {
-    case 2:
-      HelpMainMenu(ctx);
-      break;
-    case 3:
-      HelpModesMenu(ctx);
-      break;
-    case 4:
-      HelpRunModes(ctx);
-      break;
-    default:
-      break;
+    case 2: HelpMainMenu(ctx); break;
+    case 3: HelpModesMenu(ctx); break;
+    case 4: HelpRunModes(ctx); break;
+    default: break;
   }
 }
 
@@ -44,22 +37,14 @@ int Select(Context& ctx, const SelectorLayout& layout) {
     PutAt(ctx, layout.right_column, row, kLeftPointer);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
-      case kEnter:
-        return row / 2;
+      case kEnter: return row / 2;
       case kEsc:
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
-      case kF1:
-        layout.help ? layout.help(ctx) : ShowContextHelp(ctx);
-        return kSelectorHelp;
-      case kUp:
-        row -= 2;
-        break;
-      case kDown:
-        row += 2;
-        break;
-      default:
-        break;
+      case kF1: layout.help ? layout.help(ctx) : ShowContextHelp(ctx); return kSelectorHelp;
+      case kUp: row -= 2; break;
+      case kDown: row += 2; break;
+      default: break;
     }
     if (row > layout.last_row) row = layout.first_row;
     if (row < layout.first_row) row = layout.last_row;
@@ -97,8 +82,12 @@ std::uint8_t ReadKeyCode(Context& ctx) {
   return key == 0 ? ctx.con.WaitKey() : key;
 }
 
-int SelectItem(Context& ctx) { return Select(ctx, {10, 12, 25, 53, true, nullptr}); }
+int SelectItem(Context& ctx) {
+  return Select(ctx, {10, 12, 25, 53, true, nullptr});
+}
 
-int SelectSpeed(Context& ctx) { return Select(ctx, {14, 16, 48, 74, false, HelpRunModes}); }
+int SelectSpeed(Context& ctx) {
+  return Select(ctx, {14, 16, 48, 74, false, HelpRunModes});
+}
 
 }  // namespace pm

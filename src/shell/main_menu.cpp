@@ -18,9 +18,8 @@ struct PlacedText {
 };
 
 constexpr PlacedText kMainMenuTexts[] = {
-    {32, 8, "ВАРИАНТЫ РАБОТЫ:"_cp}, {32, 10, "Готовая пpогpамма"_cp},
-    {32, 12, "Ввод пpогpаммы"_cp},   {32, 18, "ESC-выход в DOS"_cp},
-    {34, 20, "F1-помощь"_cp},
+    {32, 8, "ВАРИАНТЫ РАБОТЫ:"_cp}, {32, 10, "Готовая пpогpамма"_cp}, {32, 12, "Ввод пpогpаммы"_cp},
+    {32, 18, "ESC-выход в DOS"_cp}, {34, 20, "F1-помощь"_cp},
 };
 constexpr std::string_view kFarewell = "G O O D   B Y E"_cp;
 

@@ -3,4 +3,6 @@
 
 using pm::operator""_cp;
 constexpr std::string_view kText = "Цена: 5 €"_cp;
-int main() { return static_cast<int>(kText.size()); }
+int main() {
+  return static_cast<int>(kText.size());
+}

@@ -57,7 +57,9 @@ void ScriptedConsole::PauseMs(int ms) {
   EndIfIdle();
 }
 
-void ScriptedConsole::StartTone(int hz) { tones_.push_back({hz, now_ms_}); }
+void ScriptedConsole::StartTone(int hz) {
+  tones_.push_back({hz, now_ms_});
+}
 
 void ScriptedConsole::StopTone() {
   if (!tones_.empty() && tones_.back().length_ms < 0)
