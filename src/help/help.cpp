@@ -29,12 +29,20 @@ void PreparePage(Context& ctx) {
   con.MoveCursor(1, 1);
 }
 
-// Rows first..last (1-based) of a page, each followed by a line end.
-void WriteRows(Context& ctx, std::span<const std::string_view> page, int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    ctx.con.WriteText(page[static_cast<std::size_t>(row - 1)]);
+void WriteRows(Context& ctx, std::span<const std::string_view> rows) {
+  for (std::string_view row : rows) {
+    ctx.con.WriteText(row);
     ctx.con.WriteLineEnd();
   }
+}
+
+// A fresh page with its first `plain_rows` rows in blue and the rest, its prompts, blinking.
+void ShowPage(Context& ctx, std::span<const std::string_view> page, std::size_t plain_rows) {
+  PreparePage(ctx);
+  WriteRows(ctx, page.first(plain_rows));
+  if (plain_rows == page.size()) return;
+  ctx.con.SetForeground(kBlinkingBlack);
+  WriteRows(ctx, page.subspan(plain_rows));
 }
 
 std::uint8_t ReadHelpKey(Context& ctx) {
@@ -50,51 +58,32 @@ void WaitForEsc(Context& ctx) {
 }  // namespace
 
 void ShowIntro(Context& ctx) {
-  PreparePage(ctx);
-  WriteRows(ctx, help::kIntroPage1, 1, 22);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kIntroPage1, 23, 24);
+  ShowPage(ctx, help::kIntroPage1, 22);
   if (ReadHelpKey(ctx) == kEsc) return;
-  PreparePage(ctx);
-  WriteRows(ctx, help::kIntroPage2, 1, 17);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kIntroPage2, 18, 18);
+  ShowPage(ctx, help::kIntroPage2, 17);
   ReadHelpKey(ctx);
 }
 
 void HelpMainMenu(Context& ctx) {
-  PreparePage(ctx);
-  WriteRows(ctx, help::kHelpMainMenuPage1, 1, 17);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kHelpMainMenuPage1, 18, 19);
+  ShowPage(ctx, help::kHelpMainMenuPage1, 17);
   if (ReadHelpKey(ctx) == kEsc) return;
-  PreparePage(ctx);
-  WriteRows(ctx, help::kHelpMainMenuPage2, 1, 19);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kHelpMainMenuPage2, 20, 20);
+  ShowPage(ctx, help::kHelpMainMenuPage2, 19);
   WaitForEsc(ctx);
 }
 
 void HelpModesMenu(Context& ctx) {
-  PreparePage(ctx);
-  WriteRows(ctx, help::kHelpModesMenuPage, 1, 13);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kHelpModesMenuPage, 14, 14);
+  ShowPage(ctx, help::kHelpModesMenuPage, 13);
   WaitForEsc(ctx);
 }
 
 // The only page without a prompt: it still leaves on ESC alone.
 void HelpRunModes(Context& ctx) {
-  PreparePage(ctx);
-  WriteRows(ctx, help::kHelpRunModesPage, 1, 8);
+  ShowPage(ctx, help::kHelpRunModesPage, 8);
   WaitForEsc(ctx);
 }
 
 void HelpInitialData(Context& ctx) {
-  PreparePage(ctx);
-  WriteRows(ctx, help::kHelpInitialDataPage, 1, 8);
-  ctx.con.SetForeground(kBlinkingBlack);
-  WriteRows(ctx, help::kHelpInitialDataPage, 9, 9);
+  ShowPage(ctx, help::kHelpInitialDataPage, 8);
   WaitForEsc(ctx);
 }
 
