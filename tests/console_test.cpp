@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/scripted_console.h"
 
 namespace pm {
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Join(Join(Typed("a"), {test::kF1, test::kLeft, test::kDown}), Typed("b")), "ab",
                  "ab"},
         LineCase{"TabAndControlBytesIgnored",
-                 Join(Typed("a"), {test::kTab, Key{1}, Key{26}, Key{7}, Key{10}}), "a", "a"}));
+                 Join(Typed("a"), {test::kTab, Key{1}, Key{26}, Key{7}, Key{10}}), "a", "a"}),
+    test::ByName());
 
 TEST(ReadTextLineLimit, TakesAtMost126Bytes) {
   ScriptedConsole con;

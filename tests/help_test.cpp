@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "support/by_name.h"
 #include "support/help_pages_expected.h"
 #include "support/scripted_console.h"
 
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         SinglePageCase{"RunModes", HelpRunModes, expected::kHelpRunModesPage.data(),
                        expected::kHelpRunModesPage.size(), 8, 9, kBlueOnGrey},
         SinglePageCase{"InitialData", HelpInitialData, expected::kHelpInitialDataPage.data(),
-                       expected::kHelpInitialDataPage.size(), 8, 10, kBlinkingBlackOnGrey}));
+                       expected::kHelpInitialDataPage.size(), 8, 10, kBlinkingBlackOnGrey}),
+    test::ByName());
 
 }  // namespace
 }  // namespace pm

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/by_name.h"
 #include "support/help_pages_expected.h"
 #include "support/program_run.h"
 #include "support/scripted_console.h"
@@ -117,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorCase{"EscOnSecond", false, {test::kDown, test::kEsc}, 27, 12},
         SelectorCase{"SpeedEnterOnFirst", true, {test::kEnter}, 7, 14},
         SelectorCase{"SpeedDownThenEnter", true, {test::kDown, test::kEnter}, 8, 16},
-        SelectorCase{"SpeedEsc", true, {test::kEsc}, 27, 14}));
+        SelectorCase{"SpeedEsc", true, {test::kEsc}, 27, 14}),
+    test::ByName());
 
 TEST_F(Kit, EscSetsEscPressedOnlyInSelectItem) {
   con.Press(test::kEsc).Press(test::kEsc);

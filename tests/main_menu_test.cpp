@@ -14,17 +14,12 @@ namespace {
 
 using test::Compose;
 using test::Key;
+using test::Repeat;
 using test::RowText;
 using test::ScriptedConsole;
 
 constexpr std::uint8_t kYellowOnBlue = 0x1E;
 constexpr long kSweepMs = 800;
-
-std::string Repeat(std::string_view piece, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += piece;
-  return s;
-}
 
 const std::string kFrameTop = Compose({{20, "┌" + Repeat("─", 39) + "┐"}});
 const std::string kFrameBottom = Compose({{20, "└" + Repeat("─", 39) + "┘"}});

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "support/by_name.h"
 #include "support/scripted_console.h"
 
 namespace pm {
@@ -225,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    1,
                    25,
-                   {{40, 25, ' ', 0xA2}}}));
+                   {{40, 25, ' ', 0xA2}}}),
+    test::ByName());
 
 struct ColourCase {
   int foreground, background;

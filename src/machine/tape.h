@@ -1,4 +1,5 @@
-// Operations on the tape.
+// The tape under the head and the commands that act on it. The head always stands over
+// cell 0: a step of the head shifts the whole tape instead.
 #pragma once
 
 #include "machine/context.h"
@@ -7,5 +8,22 @@ namespace pm {
 
 // Every cell -50..50 becomes empty; nothing is drawn.
 void ClearTape(Context& ctx);
+// The head one cell left (the contents shift towards higher cells) or right; the cell
+// shifted past the far end is lost and an empty one enters. Both show the tape afterwards.
+void MoveHeadLeft(Context& ctx);
+void MoveHeadRight(Context& ctx);
+// Cells -7..8 on row 3, cell k in column 38 + 5k, in the current colours.
+void ShowTape(Context& ctx);
+// Whether a number names a command of the working program.
+bool IsCommandNumber(int number);
+// Takes the first address when the cell under the head is empty, the second when it is
+// marked. An address that names no command leaves CurCmd as it is and returns false.
+bool DoJump(Context& ctx);
+// Put or erase the mark under the head; on a wrong cell the fault path: a tone,
+// "ОШИБКА" at (1, 1), RunError, a key.
+void DoMark(Context& ctx);
+void DoErase(Context& ctx);
+// Slides the tape until the result's first mark stands under the head.
+void AlignResult(Context& ctx);
 
 }  // namespace pm

@@ -16,11 +16,6 @@ struct SelectorLayout {
   void (*help)(Context&);  // null: the help that HelpContext names
 };
 
-void PutAt(Context& ctx, int column, int row, std::uint8_t byte) {
-  ctx.con.MoveCursor(column, row);
-  ctx.con.WriteChar(byte);
-}
-
 void ShowContextHelp(Context& ctx) {
   switch (ctx.st.HelpContext) {
     case 2: HelpMainMenu(ctx); break;
@@ -33,8 +28,8 @@ void ShowContextHelp(Context& ctx) {
 int Select(Context& ctx, const SelectorLayout& layout) {
   int row = layout.first_row;
   for (;;) {
-    PutAt(ctx, layout.left_column, row, kRightPointer);
-    PutAt(ctx, layout.right_column, row, kLeftPointer);
+    PutCharAt(ctx, layout.left_column, row, kRightPointer);
+    PutCharAt(ctx, layout.right_column, row, kLeftPointer);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
       case kEnter: return row / 2;
@@ -48,31 +43,43 @@ int Select(Context& ctx, const SelectorLayout& layout) {
     }
     if (row > layout.last_row) row = layout.first_row;
     if (row < layout.first_row) row = layout.last_row;
-    PutAt(ctx, layout.left_column, old_row, ' ');
-    PutAt(ctx, layout.right_column, old_row, ' ');
+    PutCharAt(ctx, layout.left_column, old_row, ' ');
+    PutCharAt(ctx, layout.right_column, old_row, ' ');
   }
 }
 
 }  // namespace
 
+void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.WriteChar(byte);
+}
+
+void WritePlaced(Context& ctx, std::span<const PlacedText> texts) {
+  for (const PlacedText& t : texts) {
+    ctx.con.MoveCursor(t.column, t.row);
+    ctx.con.WriteText(t.text);
+  }
+}
+
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom) {
   for (int c = left; c <= right; ++c) {
-    PutAt(ctx, c, top, 196);
-    PutAt(ctx, c, bottom, 196);
+    PutCharAt(ctx, c, top, 196);
+    PutCharAt(ctx, c, bottom, 196);
   }
   for (int r = top; r <= bottom; ++r) {
-    PutAt(ctx, left, r, 179);
-    PutAt(ctx, right, r, 179);
+    PutCharAt(ctx, left, r, 179);
+    PutCharAt(ctx, right, r, 179);
   }
-  PutAt(ctx, left, top, 218);
-  PutAt(ctx, left, bottom, 192);
-  PutAt(ctx, right, top, 191);
-  PutAt(ctx, right, bottom, 217);
+  PutCharAt(ctx, left, top, 218);
+  PutCharAt(ctx, left, bottom, 192);
+  PutCharAt(ctx, right, top, 191);
+  PutCharAt(ctx, right, bottom, 217);
 }
 
 void FillScreen(Context& ctx, int pause) {
   for (int column = 1; column <= 80; ++column) {
-    for (int row = 1; row <= 25; ++row) PutAt(ctx, column, row, ' ');
+    for (int row = 1; row <= 25; ++row) PutCharAt(ctx, column, row, ' ');
     if (pause > 0) ctx.con.PauseMs(pause);
   }
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "machine/context.h"
 
@@ -12,6 +14,14 @@ namespace pm {
 inline constexpr int kSelectorHelp = 11;
 inline constexpr int kSelectorEsc = 27;
 
+// A text at a screen position, for the fixed texts of a screen.
+struct PlacedText {
+  int column, row;
+  std::string_view text;
+};
+
+void WritePlaced(Context& ctx, std::span<const PlacedText> texts);
+void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte);
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom);
 // A blank in every cell, column by column, with `pause` ms after each column (0: none).
 void FillScreen(Context& ctx, int pause);

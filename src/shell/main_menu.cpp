@@ -4,6 +4,7 @@
 #include "machine/add_one.h"
 #include "machine/tape.h"
 #include "shell/kit.h"
+#include "shell/run_control.h"
 
 namespace pm {
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int kSelectorOffset = 4;  // selector result minus this is the menu result
 constexpr int kChoiceHelp = 7;
-
-struct PlacedText {
-  int column, row;
-  std::string_view text;
-};
 
 constexpr PlacedText kMainMenuTexts[] = {
     {32, 8, "ВАРИАНТЫ РАБОТЫ:"_cp}, {32, 10, "Готовая пpогpамма"_cp}, {32, 12, "Ввод пpогpаммы"_cp},
@@ -50,10 +46,7 @@ void MainMenu(Context& ctx, std::int16_t& choice) {
     con.SetForeground(14);
     FillScreen(ctx, 0);
     DrawFrame(ctx, 20, 6, 60, 15);
-    for (const PlacedText& t : kMainMenuTexts) {
-      con.MoveCursor(t.column, t.row);
-      con.WriteText(t.text);
-    }
+    WritePlaced(ctx, kMainMenuTexts);
     ctx.st.HelpContext = 2;
     choice = static_cast<std::int16_t>(SelectItem(ctx) - kSelectorOffset);
   } while (choice == kChoiceHelp);
@@ -78,7 +71,7 @@ int RunPostMachine(Context& ctx) {
     MainMenu(ctx, st.MenuChoice);
     if (st.MenuChoice == kChoiceReadyProgram) {
       LoadAddOneProgram(st);
-      // The run control takes the built-in program from here once it exists.
+      RunControl(ctx, false);
     } else if (st.MenuChoice == kChoiceEnterProgram) {
       ClearTape(ctx);
       // The entry screen and the run control follow here once they exist.

@@ -29,7 +29,7 @@ ScriptedConsole& ScriptedConsole::Type(std::string_view bytes) {
 }
 
 void ScriptedConsole::Record(WaitKind kind, int ms) {
-  waits_.push_back({kind, now_ms_, ms, Screen()});
+  waits_.push_back({kind, now_ms_, ms, record_screens_ ? Screen() : TextScreen{}});
 }
 
 void ScriptedConsole::EndIfIdle() {
@@ -106,6 +106,12 @@ std::string Compose(std::initializer_list<std::pair<int, std::string_view>> piec
   }
   std::string out;
   for (char32_t c : row) AppendUtf8(out, c);
+  return out;
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
   return out;
 }
 

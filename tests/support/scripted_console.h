@@ -55,6 +55,8 @@ class ScriptedConsole : public Console {
   ScriptedConsole& Type(std::string_view bytes);
   // How long after its last key the script may go on pausing and polling.
   void SetIdleLimitMs(long ms) { idle_limit_ms_ = ms; }
+  // Long runs can do without a copy of the screen at every wait.
+  void RecordScreens(bool on) { record_screens_ = on; }
 
   std::uint8_t WaitKey() override;
   bool KeyWaiting() override;
@@ -92,6 +94,7 @@ class ScriptedConsole : public Console {
   std::vector<Wait> waits_;
   std::vector<Tone> tones_;
   int beeps_ = 0;
+  bool record_screens_ = true;
 };
 
 // Text of screen row `row` (1-based) as UTF-8, each cell shown as its glyph.
@@ -100,6 +103,7 @@ std::string RowText(const TextScreen& screen, int row);
 std::string Padded(std::string_view utf8, std::size_t columns = 80);
 // A row of 80 glyphs with the given UTF-8 pieces at their 1-based columns, blanks elsewhere.
 std::string Compose(std::initializer_list<std::pair<int, std::string_view>> pieces);
+std::string Repeat(std::string_view piece, int times);
 int Fg(const TextScreen& screen, int column, int row);
 int Bg(const TextScreen& screen, int column, int row);
 bool Blinks(const TextScreen& screen, int column, int row);

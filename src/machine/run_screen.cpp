@@ -1,0 +1,216 @@
+#include "machine/run_screen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "machine/tape.h"
+#include "shell/kit.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int kRunBackground = 3;  // cyan
+constexpr int kRunForeground = 0;  // black
+constexpr int kFastMs = 500;
+constexpr int kSlowMs = 5000;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17, kHeadMarker = 31;
+constexpr int kUnscrolledRows = 11;
+constexpr int kScrolledPointerRow = 20;
+
+constexpr std::string_view kListingHeader =
+    "  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   "_cp;
+constexpr std::array<std::string_view, 7> kOpNames = {
+    ""_cp,         "шаг влево"_cp,     "шаг впpаво"_cp, "пеpеход"_cp,
+    "поставить метку"_cp, "стеpеть метку"_cp, "стоп"_cp,
+};
+
+// A number two columns wide: a blank first when it is below 10 (0 and negatives included).
+void WriteTwoWide(Context& ctx, int value) {
+  if (value < 10) ctx.con.WriteChar(' ');
+  ctx.con.WriteNumber(value);
+}
+
+void ShowCommandRow(Context& ctx, int command, int row) {
+  Console& con = ctx.con;
+  const int code = ctx.st.WorkOp[command];
+  con.MoveCursor(4, row);
+  WriteTwoWide(ctx, command);
+  con.MoveCursor(18, row);
+  ShowOpName(ctx, code);
+  con.MoveCursor(47, row);
+  con.WriteNumber(code);
+  con.MoveCursor(65, row);
+  ShowOpArgs(ctx, code, command);
+}
+
+void PutPointer(Context& ctx, int row) {
+  PutCharAt(ctx, 10, row, kRightPointer);
+  PutCharAt(ctx, 72, row, kLeftPointer);
+}
+
+void BlankRowsFrom(Context& ctx, int top) {
+  ctx.con.SetWindow(1, top, 80, 25);
+  ctx.con.ClearWindow();
+  ctx.con.SetWindow(1, 1, 80, 25);
+}
+
+// An address that names no command (below 1 or above 30) ends the run as the stop command
+// does: CurCmd stays on the command that pointed out of the program.
+bool FollowAddress(MachineState& st, int address) {
+  if (!IsCommandNumber(address)) return false;
+  st.CurCmd = static_cast<std::int16_t>(address);
+  return true;
+}
+
+// One command; false when the run ends with it.
+bool ExecuteCommand(Context& ctx) {
+  MachineState& st = ctx.st;
+  const int next = st.WorkNext[st.CurCmd];
+  switch (st.WorkOp[st.CurCmd]) {
+    case OpLeft:
+      MoveHeadLeft(ctx);
+      return FollowAddress(st, next);
+    case OpRight:
+      MoveHeadRight(ctx);
+      return FollowAddress(st, next);
+    case OpJump:
+      return DoJump(ctx);
+    case OpMark:
+      DoMark(ctx);
+      return !st.RunError && FollowAddress(st, next);
+    case OpErase:
+      DoErase(ctx);
+      return !st.RunError && FollowAddress(st, next);
+    case OpStop:
+      return false;
+    default:  // no command here: the same position runs again next turn
+      return true;
+  }
+}
+
+// The pace of a turn; false when ESC in step mode ends the run.
+bool AwaitTurn(Context& ctx) {
+  switch (ctx.st.RunMode) {
+    case kStepByStep:
+      ctx.st.LastKey = ctx.con.WaitKey();
+      return ctx.st.LastKey != kEsc;
+    case kSlow:
+      ctx.con.PauseMs(kSlowMs);
+      return true;
+    default:
+      ctx.con.PauseMs(kFastMs);
+      return true;
+  }
+}
+
+}  // namespace
+
+void DrawTapeFrame(Context& ctx) {
+  DrawFrame(ctx, 1, 2, 80, 4);
+  for (int c = 6; c < 80; c += 5) {
+    PutCharAt(ctx, c, 2, 194);
+    PutCharAt(ctx, c, 3, 179);
+    PutCharAt(ctx, c, 4, 179);
+    PutCharAt(ctx, c, 4, 193);
+  }
+  PutCharAt(ctx, 39, 1, kHeadMarker);
+}
+
+void ShowOpName(Context& ctx, int code) {
+  if (code >= OpLeft && code <= OpStop) ctx.con.WriteText(kOpNames[static_cast<std::size_t>(code)]);
+}
+
+void ShowOpArgs(Context& ctx, int code, int command) {
+  const MachineState& st = ctx.st;
+  switch (code) {
+    case OpLeft:
+    case OpRight:
+    case OpMark:
+    case OpErase:
+      WriteTwoWide(ctx, st.WorkNext[command]);
+      break;
+    case OpJump:
+      WriteTwoWide(ctx, st.WorkNext[command]);
+      ctx.con.WriteChar(',');
+      ctx.con.WriteNumber(st.WorkAlt[command]);
+      break;
+    case OpStop:
+      ctx.con.WriteText(" -");
+      break;
+    default:
+      break;
+  }
+}
+
+// The built-in program always lists 11 rows. A user program lists up to its end position,
+// read from the slot before CurSlot, where the main loop has just stored it.
+int ListingLength(const MachineState& st) {
+  if (!st.UserProgram) return kUnscrolledRows;
+  const int slot = st.CurSlot - 1;
+  const int rows = decltype(st.ProgLen)::Contains(slot) ? st.ProgLen[slot] : 0;
+  return std::clamp(rows, 0, kUnscrolledRows);
+}
+
+void ShowListing(Context& ctx, int first) {
+  DrawFrame(ctx, 1, 7, 80, 22);
+  PutCharAt(ctx, 1, 9, 195);
+  for (int c = 2; c <= 80; ++c) PutCharAt(ctx, c, 9, 196);
+  PutCharAt(ctx, 80, 9, 180);
+  ctx.con.MoveCursor(2, 8);
+  ctx.con.WriteText(kListingHeader);
+  if (first <= kUnscrolledRows) {
+    const int rows = ListingLength(ctx.st);
+    for (int i = 1; i <= rows; ++i) ShowCommandRow(ctx, i, 9 + i);
+  } else {
+    for (int i = first - 10; i <= first; ++i) ShowCommandRow(ctx, i, i - first + 20);
+  }
+}
+
+void RunProgram(Context& ctx) {
+  Console& con = ctx.con;
+  MachineState& st = ctx.st;
+  con.ClearWindow();
+  con.SetBackground(kRunBackground);
+  con.SetForeground(kRunForeground);
+  FillScreen(ctx, 0);
+  DrawTapeFrame(ctx);
+  ShowTape(ctx);
+  ShowListing(ctx, 1);
+  st.CurCmd = 1;
+  int pointer_row = 10;
+  PutPointer(ctx, pointer_row);
+  for (;;) {
+    if (con.KeyWaiting()) return;
+    con.SetBackground(kRunBackground);
+    con.SetForeground(kRunForeground);
+    if (!AwaitTurn(ctx)) return;
+    if (!ExecuteCommand(ctx)) return;
+    ShowTape(ctx);
+    if (st.CurCmd > kUnscrolledRows) {
+      // The scrolled view keeps the current command on row 20; the stored pointer row of the
+      // unscrolled view is left as it was.
+      con.SetBackground(kRunBackground);
+      con.SetForeground(kRunForeground);
+      BlankRowsFrom(ctx, 10);
+      ShowTape(ctx);
+      ShowListing(ctx, st.CurCmd);
+      PutPointer(ctx, kScrolledPointerRow);
+      con.MoveCursor(1, 1);
+    } else {
+      BlankRowsFrom(ctx, 5);
+      ShowListing(ctx, 1);
+      const int new_row = st.CurCmd + 9;
+      PutPointer(ctx, new_row);
+      if (new_row != pointer_row) {
+        PutCharAt(ctx, 10, pointer_row, ' ');
+        PutCharAt(ctx, 72, pointer_row, ' ');
+        con.MoveCursor(1, 1);
+        pointer_row = new_row;
+      }
+    }
+  }
+}
+
+}  // namespace pm

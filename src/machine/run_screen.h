@@ -1,0 +1,28 @@
+// The run screen: the tape at the top, the listing of the working program below it with the
+// current command pointed at, and the run loop that executes one command per turn.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/context.h"
+
+namespace pm {
+
+inline constexpr int kStepByStep = 1;
+inline constexpr int kFast = 2;
+inline constexpr int kSlow = 3;
+
+// Executes the working program from command 1 in the mode RunMode names. Returns at the stop
+// command, at a fault (RunError), on ESC in step mode, or when a key waits at the start of a
+// turn; that key stays waiting for the caller.
+void RunProgram(Context& ctx);
+// Rows 1 to 4: the ruled frame of the tape and the head marker, without the cells.
+void DrawTapeFrame(Context& ctx);
+// The listing panel; `first` is 1 for the unscrolled view, otherwise the command shown last.
+void ShowListing(Context& ctx, int first);
+void ShowOpName(Context& ctx, int code);
+void ShowOpArgs(Context& ctx, int code, int command);
+// How many rows the unscrolled listing shows, 0 to 11.
+int ListingLength(const MachineState& st);
+
+}  // namespace pm

@@ -1,0 +1,99 @@
+#include "shell/editor.h"
+
+#include "help/help.h"
+#include "machine/run_screen.h"
+#include "machine/tape.h"
+#include "shell/kit.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 27, kF1 = 59, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+constexpr int kRefusalToneHz = 1500;
+constexpr int kRefusalToneMs = 200;
+constexpr int kRefusalShownMs = 1000;
+constexpr std::string_view kRefusalText = " ERROR "_cp;
+
+constexpr PlacedText kEditorKeyTexts[] = {
+    {25, 12, "Шаг вправо"_cp},      {50, 12, "\x10"},
+    {25, 14, "Шаг влево"_cp},       {50, 14, "\x11"},
+    {25, 16, "Поставить метку"_cp}, {50, 16, "\x1F"},
+    {25, 18, "Стереть метку"_cp},   {50, 18, "\x1E"},
+    {10, 22, "ESC-выход в предыдущее меню  ;"_cp}, {50, 22, "F1-помощь"_cp},
+};
+
+void Refuse(Context& ctx) {
+  Console& con = ctx.con;
+  con.StartTone(kRefusalToneHz);
+  con.PauseMs(kRefusalToneMs);
+  con.StopTone();
+  con.MoveCursor(1, 1);
+  con.WriteText(kRefusalText);
+  con.PauseMs(kRefusalShownMs);
+  con.MoveCursor(1, 1);
+  con.WriteText(std::string(kRefusalText.size(), ' '));
+}
+
+// Down puts a mark, Up erases one; the wrong cell is refused.
+void SetHeadCell(Context& ctx, char from, char to) {
+  if (ctx.st.Tape[0] != from) return Refuse(ctx);
+  ctx.st.Tape[0] = to;
+  ShowTape(ctx);
+}
+
+void DrawEditor(Context& ctx) {
+  Console& con = ctx.con;
+  con.ClearWindow();
+  con.SetBackground(7);
+  con.SetForeground(0);
+  FillScreen(ctx, 0);
+  DrawTapeFrame(ctx);
+  if (ctx.st.EditorFirstEntry)
+    ClearTape(ctx);  // the filled screen already shows every cell empty
+  else
+    ShowTape(ctx);
+  ShowEditorKeys(ctx);
+}
+
+}  // namespace
+
+void ShowEditorKeys(Context& ctx) {
+  DrawFrame(ctx, 15, 10, 60, 20);
+  WritePlaced(ctx, kEditorKeyTexts);
+}
+
+void EditInitialData(Context& ctx) {
+  ctx.st.EditorFirstEntry = true;
+  DrawEditor(ctx);
+  for (;;) {
+    switch (ReadKeyCode(ctx)) {
+      case kLeft:
+        MoveHeadLeft(ctx);
+        ShowTape(ctx);
+        break;
+      case kRight:
+        MoveHeadRight(ctx);
+        ShowTape(ctx);
+        break;
+      case kDown:
+        SetHeadCell(ctx, BlankChar, MarkChar);
+        break;
+      case kUp:
+        SetHeadCell(ctx, MarkChar, BlankChar);
+        break;
+      case kEsc:
+        return;
+      case kF1:
+        HelpInitialData(ctx);
+        ctx.st.EditorFirstEntry = false;
+        DrawEditor(ctx);
+        continue;
+      default:
+        break;
+    }
+    ShowEditorKeys(ctx);
+  }
+}
+
+}  // namespace pm
