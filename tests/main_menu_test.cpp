@@ -197,16 +197,20 @@ TEST_F(Program, StartUpEmptiesTheCatalogue) {
 TEST_F(Program, EveryTurnStartsWithAZeroedWorkingProgram) {
   std::vector<MachineState> seen;
   con.on_key_wait = [&] { seen.push_back(st); };
+  // Intro; main menu: Enter; modes menu: ESC back; main menu again.
   con.Press(test::kEsc).Press(test::kEnter).Press(test::kEsc);
   st.WorkOp[30] = 6;  // left over from nowhere: the first turn must clear it
   Run();
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 4u);
   ProgramWords zero{};
   EXPECT_EQ(seen[1].WorkOp, zero);
-  EXPECT_EQ(seen[2].WorkOp, zero) << "the built-in program lives for one turn only";
-  EXPECT_EQ(seen[2].WorkNext, zero);
-  EXPECT_EQ(seen[2].WorkAlt, zero);
-  EXPECT_FALSE(seen[2].EscPressed);
+  EXPECT_EQ(seen[2].WorkOp[1], OpJump) << "the built-in program is loaded for the run control";
+  EXPECT_EQ(seen[2].WorkOp[23], OpStop);
+  EXPECT_FALSE(seen[2].UserProgram);
+  EXPECT_EQ(seen[3].WorkOp, zero) << "the built-in program lives for one turn only";
+  EXPECT_EQ(seen[3].WorkNext, zero);
+  EXPECT_EQ(seen[3].WorkAlt, zero);
+  EXPECT_FALSE(seen[3].EscPressed);
 }
 
 TEST_F(Program, EnterProgramClearsTheTapeAndComesBackToTheMenu) {
