@@ -17,8 +17,8 @@ namespace {
 
 using test::Compose;
 using test::Key;
-using test::Repeat;
 using test::Marks;
+using test::Repeat;
 using test::RowText;
 using test::ScriptedConsole;
 
@@ -29,7 +29,9 @@ struct BuiltInCase {
   std::vector<int> result, aligned;
 };
 
-void PrintTo(const BuiltInCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BuiltInCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The built-in program run in the fast mode: every turn pauses once, so the pauses count the
 // commands executed, the stop command included.
@@ -160,12 +162,19 @@ TEST_F(Run, RunScreenRows) {
   EXPECT_EQ(RowText(s, 8),
             "│  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   │");
   EXPECT_EQ(RowText(s, 9), "├" + Repeat("─", 78) + "┤");
-  EXPECT_EQ(RowText(s, 10), Compose({{1, "│"}, {4, " 1"}, {10, "►"}, {18, "пеpеход"}, {47, "3"},
-                                     {65, " 2,3"}, {72, "◄"}, {80, "│"}}));
-  EXPECT_EQ(RowText(s, 14), Compose({{1, "│"}, {4, " 5"}, {18, "поставить метку"}, {47, "4"},
-                                     {65, " 6"}, {80, "│"}}));
-  EXPECT_EQ(RowText(s, 20), Compose({{1, "│"}, {4, "11"}, {18, "шаг впpаво"}, {47, "2"},
-                                     {65, "12"}, {80, "│"}}));
+  EXPECT_EQ(RowText(s, 10), Compose({{1, "│"},
+                                     {4, " 1"},
+                                     {10, "►"},
+                                     {18, "пеpеход"},
+                                     {47, "3"},
+                                     {65, " 2,3"},
+                                     {72, "◄"},
+                                     {80, "│"}}));
+  EXPECT_EQ(
+      RowText(s, 14),
+      Compose({{1, "│"}, {4, " 5"}, {18, "поставить метку"}, {47, "4"}, {65, " 6"}, {80, "│"}}));
+  EXPECT_EQ(RowText(s, 20),
+            Compose({{1, "│"}, {4, "11"}, {18, "шаг впpаво"}, {47, "2"}, {65, "12"}, {80, "│"}}));
   EXPECT_EQ(RowText(s, 21), Compose({{1, "│"}, {80, "│"}}));
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)

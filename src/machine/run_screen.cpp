@@ -22,8 +22,9 @@ constexpr int kScrolledPointerRow = 20;
 constexpr std::string_view kListingHeader =
     "  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   "_cp;
 constexpr std::array<std::string_view, 7> kOpNames = {
-    ""_cp,         "шаг влево"_cp,     "шаг впpаво"_cp, "пеpеход"_cp,
-    "поставить метку"_cp, "стеpеть метку"_cp, "стоп"_cp,
+    ""_cp,        "шаг влево"_cp,       "шаг впpаво"_cp,
+    "пеpеход"_cp, "поставить метку"_cp, "стеpеть метку"_cp,
+    "стоп"_cp,
 };
 
 // A number two columns wide: a blank first when it is below 10 (0 and negatives included).
@@ -69,22 +70,12 @@ bool ExecuteCommand(Context& ctx) {
   MachineState& st = ctx.st;
   const int next = st.WorkNext[st.CurCmd];
   switch (st.WorkOp[st.CurCmd]) {
-    case OpLeft:
-      MoveHeadLeft(ctx);
-      return FollowAddress(st, next);
-    case OpRight:
-      MoveHeadRight(ctx);
-      return FollowAddress(st, next);
-    case OpJump:
-      return DoJump(ctx);
-    case OpMark:
-      DoMark(ctx);
-      return !st.RunError && FollowAddress(st, next);
-    case OpErase:
-      DoErase(ctx);
-      return !st.RunError && FollowAddress(st, next);
-    case OpStop:
-      return false;
+    case OpLeft: MoveHeadLeft(ctx); return FollowAddress(st, next);
+    case OpRight: MoveHeadRight(ctx); return FollowAddress(st, next);
+    case OpJump: return DoJump(ctx);
+    case OpMark: DoMark(ctx); return !st.RunError && FollowAddress(st, next);
+    case OpErase: DoErase(ctx); return !st.RunError && FollowAddress(st, next);
+    case OpStop: return false;
     default:  // no command here: the same position runs again next turn
       return true;
   }
@@ -93,15 +84,9 @@ bool ExecuteCommand(Context& ctx) {
 // The pace of a turn; false when ESC in step mode ends the run.
 bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {
-    case kStepByStep:
-      ctx.st.LastKey = ctx.con.WaitKey();
-      return ctx.st.LastKey != kEsc;
-    case kSlow:
-      ctx.con.PauseMs(kSlowMs);
-      return true;
-    default:
-      ctx.con.PauseMs(kFastMs);
-      return true;
+    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kEsc;
+    case kSlow: ctx.con.PauseMs(kSlowMs); return true;
+    default: ctx.con.PauseMs(kFastMs); return true;
   }
 }
 
@@ -128,19 +113,14 @@ void ShowOpArgs(Context& ctx, int code, int command) {
     case OpLeft:
     case OpRight:
     case OpMark:
-    case OpErase:
-      WriteTwoWide(ctx, st.WorkNext[command]);
-      break;
+    case OpErase: WriteTwoWide(ctx, st.WorkNext[command]); break;
     case OpJump:
       WriteTwoWide(ctx, st.WorkNext[command]);
       ctx.con.WriteChar(',');
       ctx.con.WriteNumber(st.WorkAlt[command]);
       break;
-    case OpStop:
-      ctx.con.WriteText(" -");
-      break;
-    default:
-      break;
+    case OpStop: ctx.con.WriteText(" -"); break;
+    default: break;
   }
 }
 

@@ -16,11 +16,16 @@ constexpr int kRefusalShownMs = 1000;
 constexpr std::string_view kRefusalText = " ERROR "_cp;
 
 constexpr PlacedText kEditorKeyTexts[] = {
-    {25, 12, "Шаг вправо"_cp},      {50, 12, "\x10"},
-    {25, 14, "Шаг влево"_cp},       {50, 14, "\x11"},
-    {25, 16, "Поставить метку"_cp}, {50, 16, "\x1F"},
-    {25, 18, "Стереть метку"_cp},   {50, 18, "\x1E"},
-    {10, 22, "ESC-выход в предыдущее меню  ;"_cp}, {50, 22, "F1-помощь"_cp},
+    {25, 12, "Шаг вправо"_cp},
+    {50, 12, "\x10"},
+    {25, 14, "Шаг влево"_cp},
+    {50, 14, "\x11"},
+    {25, 16, "Поставить метку"_cp},
+    {50, 16, "\x1F"},
+    {25, 18, "Стереть метку"_cp},
+    {50, 18, "\x1E"},
+    {10, 22, "ESC-выход в предыдущее меню  ;"_cp},
+    {50, 22, "F1-помощь"_cp},
 };
 
 void Refuse(Context& ctx) {
@@ -76,21 +81,15 @@ void EditInitialData(Context& ctx) {
         MoveHeadRight(ctx);
         ShowTape(ctx);
         break;
-      case kDown:
-        SetHeadCell(ctx, BlankChar, MarkChar);
-        break;
-      case kUp:
-        SetHeadCell(ctx, MarkChar, BlankChar);
-        break;
-      case kEsc:
-        return;
+      case kDown: SetHeadCell(ctx, BlankChar, MarkChar); break;
+      case kUp: SetHeadCell(ctx, MarkChar, BlankChar); break;
+      case kEsc: return;
       case kF1:
         HelpInitialData(ctx);
         ctx.st.EditorFirstEntry = false;
         DrawEditor(ctx);
         continue;
-      default:
-        break;
+      default: break;
     }
     ShowEditorKeys(ctx);
   }

@@ -29,26 +29,19 @@ constexpr PlacedText kModesMenuTexts[] = {
     {34, 20, "F1-помощь"_cp},
 };
 constexpr PlacedText kRunModesTexts[] = {
-    {32, 8, "РЕЖИМЫ РАБОТЫ"_cp},
-    {32, 10, "Автоматический"_cp},
-    {34, 12, "Шаговый"_cp},
-    {27, 18, "ESC-выход в пpедыдущее меню"_cp},
+    {32, 8, "РЕЖИМЫ РАБОТЫ"_cp}, {32, 10, "Автоматический"_cp},
+    {34, 12, "Шаговый"_cp},      {27, 18, "ESC-выход в пpедыдущее меню"_cp},
     {33, 20, "F1-помощь"_cp},
 };
 // The run-modes screen behind the speed box after its help: the two items change places.
 constexpr PlacedText kSpeedBackdropTexts[] = {
-    {32, 8, "РЕЖИМЫ РАБОТЫ"_cp},
-    {34, 10, "Шаговый"_cp},
-    {32, 12, "Автоматический"_cp},
-    {27, 18, "ESC-выход в пpедыдущее меню"_cp},
+    {32, 8, "РЕЖИМЫ РАБОТЫ"_cp},   {34, 10, "Шаговый"_cp},
+    {32, 12, "Автоматический"_cp}, {27, 18, "ESC-выход в пpедыдущее меню"_cp},
     {33, 20, "F1-помощь"_cp},
 };
 constexpr PlacedText kSpeedMenuTexts[] = {
-    {46, 12, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"_cp},
-    {56, 14, "Быстpый"_cp},
-    {56, 16, "Медленный"_cp},
-    {27, 20, "ESC-выход в пpедыдущее меню"_cp},
-    {33, 22, "F1-помощь"_cp},
+    {46, 12, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"_cp}, {56, 14, "Быстpый"_cp},   {56, 16, "Медленный"_cp},
+    {27, 20, "ESC-выход в пpедыдущее меню"_cp},  {33, 22, "F1-помощь"_cp},
 };
 constexpr std::string_view kNoDataText = " ОШИБКА : НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ "_cp;
 
@@ -171,9 +164,7 @@ void RunControl(Context& ctx, bool user_program) {
   Step step = Step::Modes;
   while (step != Step::Done) {
     switch (step) {
-      case Step::Modes:
-        step = AfterModesMenu(ctx, user_program);
-        break;
+      case Step::Modes: step = AfterModesMenu(ctx, user_program); break;
       case Step::NoData:
         RefuseWithoutData(ctx);
         step = Step::Modes;
@@ -183,12 +174,8 @@ void RunControl(Context& ctx, bool user_program) {
         if (TapeHasMark(st.Tape)) st.NoInitialData = false;
         step = Step::Modes;
         break;
-      case Step::RunModes:
-        step = AfterRunModesMenu(ctx);
-        break;
-      case Step::Speed:
-        step = AfterSpeedMenu(ctx);
-        break;
+      case Step::RunModes: step = AfterRunModesMenu(ctx); break;
+      case Step::Speed: step = AfterSpeedMenu(ctx); break;
       case Step::SpeedRedraw:
         DrawRunModesScreen(ctx, kSpeedBackdropTexts);
         step = Step::Speed;
@@ -197,8 +184,7 @@ void RunControl(Context& ctx, bool user_program) {
         Run(ctx, user_program);
         step = Step::Modes;
         break;
-      case Step::Done:
-        break;
+      case Step::Done: break;
     }
   }
 }
