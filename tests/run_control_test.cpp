@@ -16,23 +16,23 @@ namespace pm {
 namespace {
 
 using test::Compose;
-using test::Key;
-using test::Repeat;
-using test::RowText;
-using test::ScriptedConsole;
 using test::kDown;
 using test::kEnter;
 using test::kEsc;
+using test::Key;
 using test::kF1;
 using test::kRight;
+using test::Repeat;
+using test::RowText;
+using test::ScriptedConsole;
 
 constexpr std::uint8_t kYellowOnBlue = 0x1E;
 
 void ExpectModesMenu(const TextScreen& s, int pointer_row) {
   auto item = [&](int row, int column, std::string_view text) {
     const bool here = row == pointer_row;
-    return Compose({{20, "│"}, {25, here ? "►" : " "}, {column, text}, {53, here ? "◄" : " "},
-                    {60, "│"}});
+    return Compose(
+        {{20, "│"}, {25, here ? "►" : " "}, {column, text}, {53, here ? "◄" : " "}, {60, "│"}});
   };
   EXPECT_EQ(RowText(s, 6), Compose({{20, "┌" + Repeat("─", 39) + "┐"}}));
   EXPECT_EQ(RowText(s, 8), Compose({{20, "│"}, {32, " РЕЖИМЫ РАБОТЫ:"}, {60, "│"}}));
@@ -54,8 +54,8 @@ const std::string kTapeTop =
 void ExpectRunModesMenu(const TextScreen& s, int pointer_row, std::vector<int> marks = {}) {
   auto item = [&](int row, int column, std::string_view text) {
     const bool here = row == pointer_row;
-    return Compose({{20, "│"}, {25, here ? "►" : " "}, {column, text}, {53, here ? "◄" : " "},
-                    {58, "│"}});
+    return Compose(
+        {{20, "│"}, {25, here ? "►" : " "}, {column, text}, {53, here ? "◄" : " "}, {58, "│"}});
   };
   EXPECT_EQ(RowText(s, 1), Compose({{39, "▼"}}));
   EXPECT_EQ(RowText(s, 2), kTapeTop);
@@ -80,17 +80,21 @@ void ExpectSpeedMenu(const TextScreen& s, int pointer_row, bool swapped) {
         {44, "│"}, {48, here ? "►" : " "}, {56, text}, {74, here ? "◄" : " "}, {76, "│"}};
   };
   const std::string top = "┌" + Repeat("─", 31) + "┐";
-  EXPECT_EQ(RowText(s, 10),
-            swapped ? Compose({{20, "│"}, {34, "Шаговый"}, {44, top}})
-                    : Compose({{20, "│"}, {32, "Автоматическ"}, {44, top}}));
-  EXPECT_EQ(RowText(s, 12),
-            swapped ? Compose({{20, "│"}, {32, "Автоматичес"}, {44, "│"},
-                               {46, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"}, {76, "│"}})
-                    : Compose({{20, "│"}, {34, "Шаговый"}, {44, "│"},
-                               {46, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"}, {76, "│"}}));
+  EXPECT_EQ(RowText(s, 10), swapped ? Compose({{20, "│"}, {34, "Шаговый"}, {44, top}})
+                                    : Compose({{20, "│"}, {32, "Автоматическ"}, {44, top}}));
+  EXPECT_EQ(RowText(s, 12), swapped ? Compose({{20, "│"},
+                                               {32, "Автоматичес"},
+                                               {44, "│"},
+                                               {46, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"},
+                                               {76, "│"}})
+                                    : Compose({{20, "│"},
+                                               {34, "Шаговый"},
+                                               {44, "│"},
+                                               {46, "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"},
+                                               {76, "│"}}));
   const auto fast = item(14, "Быстpый");
-  EXPECT_EQ(RowText(s, 14), Compose({{20, "└" + Repeat("─", 22)}, fast[0], fast[1], fast[2],
-                                     fast[3], fast[4]}));
+  EXPECT_EQ(RowText(s, 14),
+            Compose({{20, "└" + Repeat("─", 22)}, fast[0], fast[1], fast[2], fast[3], fast[4]}));
   const auto slow = item(16, "Медленный");
   EXPECT_EQ(RowText(s, 16), Compose({slow[0], slow[1], slow[2], slow[3], slow[4]}));
   EXPECT_EQ(RowText(s, 18), Compose({{44, "└" + Repeat("─", 31) + "┘"}}));
@@ -118,9 +122,7 @@ struct RunControlTest : testing::Test {
     return 0;
   }
   // Editor: three marks in cells -2..0, as Down Right Down Right Down leaves them; ESC.
-  void EnterThreeMarks() {
-    con.Press({kDown, kEnter, kDown, kRight, kDown, kRight, kDown, kEsc});
-  }
+  void EnterThreeMarks() { con.Press({kDown, kEnter, kDown, kRight, kDown, kRight, kDown, kEsc}); }
 };
 
 TEST_F(RunControlTest, BuiltInProgramIsRefusedBeforeAnyMark) {
@@ -172,10 +174,10 @@ TEST_F(RunControlTest, RunModesMenuTakesThePermissionBack) {
 
 TEST_F(RunControlTest, EveryRunTakesThePermissionBackAndTheEditorStartsEmpty) {
   EnterThreeMarks();
-  con.Press({kEnter, kDown, kEnter});  // Запуск, Шаговый
-  con.At(1000).Press(kEsc);            // ends the step run at once
-  con.After(10).Press(Key{'k'});       // the wait after the alignment
-  con.After(10).Press({kEnter});       // Запуск: refused now
+  con.Press({kEnter, kDown, kEnter});          // Запуск, Шаговый
+  con.At(1000).Press(kEsc);                    // ends the step run at once
+  con.After(10).Press(Key{'k'});               // the wait after the alignment
+  con.After(10).Press({kEnter});               // Запуск: refused now
   con.After(10).Press({kDown, kEnter, kEsc});  // the editor again: empty
   con.After(10).Press(kEsc);
   Go();
@@ -249,7 +251,7 @@ TEST_F(RunControlTest, UserProgramRunsOnAnEmptyTapeAndReturnsWithoutAWait) {
 
 TEST_F(RunControlTest, KeyEndingAUserRunReachesTheModesMenu) {
   st.WorkOp[1] = OpRight;
-  st.WorkNext[1] = 1;  // never stops
+  st.WorkNext[1] = 1;                   // never stops
   con.Press({kEnter, kEnter, kEnter});  // Запуск, Автоматический, Быстpый
   con.At(1200).Press(kEnter);           // ends the run; the modes menu takes it: Запуск again
   con.After(10).Press(kEsc);            // run-modes menu

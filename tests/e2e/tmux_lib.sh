@@ -42,9 +42,9 @@ screen_text() { tm capture-pane -p; }
 row() { screen_text | sed -n "${1}p"; }
 send() { tm send-keys "$@"; }
 
-# wait_for TEXT: until TEXT shows anywhere on the screen (10 s at most).
+# wait_for TEXT [SECONDS]: until TEXT shows anywhere on the screen (10 s by default).
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((${2:-10} * 10))); do
     screen_text | grep -qF -- "$1" && return 0
     sleep 0.1
   done
