@@ -13,17 +13,17 @@ namespace pm {
 namespace {
 
 using test::Compose;
-using test::Key;
-using test::Marks;
-using test::Repeat;
-using test::RowText;
-using test::ScriptedConsole;
 using test::kDown;
 using test::kEsc;
+using test::Key;
 using test::kF1;
 using test::kLeft;
 using test::kRight;
 using test::kUp;
+using test::Marks;
+using test::Repeat;
+using test::RowText;
+using test::ScriptedConsole;
 
 constexpr std::uint8_t kBlackOnGrey = 0x70;
 
@@ -39,8 +39,7 @@ void ExpectEditorScreen(const TextScreen& s, const std::vector<int>& marks) {
   EXPECT_EQ(RowText(s, 16), Compose({{15, "│"}, {25, "Поставить метку"}, {50, "▼"}, {60, "│"}}));
   EXPECT_EQ(RowText(s, 18), Compose({{15, "│"}, {25, "Стереть метку"}, {50, "▲"}, {60, "│"}}));
   EXPECT_EQ(RowText(s, 20), Compose({{15, "└" + Repeat("─", 44) + "┘"}}));
-  EXPECT_EQ(RowText(s, 22),
-            Compose({{10, "ESC-выход в предыдущее меню  ;"}, {50, "F1-помощь"}}));
+  EXPECT_EQ(RowText(s, 22), Compose({{10, "ESC-выход в предыдущее меню  ;"}, {50, "F1-помощь"}}));
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       ASSERT_EQ(s.At(column, row).attr, kBlackOnGrey) << column << ", " << row;

@@ -8,6 +8,7 @@
 #include "support/help_pages_expected.h"
 #include "support/program_run.h"
 #include "support/scripted_console.h"
+#include "support/tape_fixture.h"
 
 namespace pm {
 namespace {
@@ -213,16 +214,20 @@ TEST_F(Program, EveryTurnStartsWithAZeroedWorkingProgram) {
   EXPECT_FALSE(seen[3].EscPressed);
 }
 
-TEST_F(Program, EnterProgramClearsTheTapeAndComesBackToTheMenu) {
+TEST_F(Program, EnterProgramClearsTheTapeAndAnAbandonedEntryComesBackToTheMenu) {
   st.Tape[-50] = MarkChar;
   st.Tape[0] = MarkChar;
   st.Tape[50] = MarkChar;
+  std::vector<std::vector<int>> marks_seen;
+  con.on_key_wait = [&] { marks_seen.push_back(test::Marks(st)); };
   con.Press(test::kEsc).Press({test::kDown, test::kEnter});
+  con.Type("a").Press({test::kEnter, test::kEsc});  // a name, then ESC in the first field
   Run();
-  TapeCells blank;
-  blank.Fill(BlankChar);
-  EXPECT_EQ(st.Tape, blank);
+  ASSERT_GE(marks_seen.size(), 5u);
+  EXPECT_TRUE(marks_seen[4].empty()) << "the tape is clear when the entry screen asks";
   ExpectMainMenu(con.KeyWaits().back()->screen, 10);
+  EXPECT_EQ(st.CurSlot, 1) << "nothing was stored";
+  EXPECT_TRUE(st.ProgAborted[1]);
 }
 
 }  // namespace

@@ -124,12 +124,22 @@ void ShowOpArgs(Context& ctx, int code, int command) {
   }
 }
 
-// The built-in program always lists 11 rows. A user program lists up to its end position,
-// read from the slot before CurSlot, where the main loop has just stored it.
+// The built-in program always lists 11 rows. A newly entered program lists up to its end
+// position, read from the slot before CurSlot, where the main loop has just stored it; a
+// restored one up to the end position of the slot it came from, or 11 rows when that slot
+// has none.
 int ListingLength(const MachineState& st) {
   if (!st.UserProgram) return kUnscrolledRows;
-  const int slot = st.CurSlot - 1;
-  const int rows = decltype(st.ProgLen)::Contains(slot) ? st.ProgLen[slot] : 0;
+  auto end_position = [&](int slot) {
+    return decltype(st.ProgLen)::Contains(slot) ? static_cast<int>(st.ProgLen[slot]) : 0;
+  };
+  int rows = 0;
+  if (st.Restored) {
+    rows = end_position(st.RestoredSlot);
+    if (rows == 0) rows = kUnscrolledRows;
+  } else {
+    rows = end_position(st.CurSlot - 1);
+  }
   return std::clamp(rows, 0, kUnscrolledRows);
 }
 

@@ -62,6 +62,16 @@ struct MachineState {
   bool EditorFirstEntry = false;
   std::uint8_t LastKey = 0;
 
+  // The entry screen's own: the command being typed, its grid row (1..10), the page offset
+  // and the kind of field being read.
+  std::int16_t EntryCmd = 0;
+  std::int16_t EntryRow = 0;
+  std::int16_t PageOffset = 0;
+  std::int16_t FieldKind = 0;
+  // The slot the entry screen last restored a program from; its end position gives the
+  // listing's length.
+  std::int16_t RestoredSlot = 0;
+
   HelpVars Help;
 
   MachineState() { Tape.Fill(BlankChar); }

@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "entry/entry_screen.h"
 #include "help/help.h"
 #include "machine/add_one.h"
 #include "machine/tape.h"
@@ -74,7 +75,12 @@ int RunPostMachine(Context& ctx) {
       RunControl(ctx, false);
     } else if (st.MenuChoice == kChoiceEnterProgram) {
       ClearTape(ctx);
-      // The entry screen and the run control follow here once they exist.
+      EnterProgram(ctx);
+      if (st.ProgAborted[st.CurSlot]) continue;
+      StoreProgram(ctx);
+      if (!st.Restored) ++st.CurSlot;
+      st.UserProgram = true;
+      RunControl(ctx, true);
     } else {
       return 0;
     }

@@ -1,0 +1,308 @@
+#include "entry/entry_screen.h"
+
+#include <string>
+
+#include "entry/number_field.h"
+#include "shell/kit.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int kRed = 4;
+constexpr int kLightBlue = 9;
+constexpr int kBlinkingBlack = 128;
+constexpr int kGreyBackground = 15;
+constexpr int kGridRows = 10;
+constexpr int kMessageMs = 1500;
+constexpr int kHintMs = 1000;
+constexpr std::uint8_t kDelete = 'd', kRestore = 'u';
+
+constexpr std::string_view kNamePrompt = "Введите имя новой программы:"_cp;
+constexpr std::string_view kNameTaken = "Такая программа уже есть      "_cp;
+constexpr std::string_view kDeleteOrRestore = "удалить(d),восстановить(u)"_cp;
+constexpr std::string_view kDeleted = "ПРОГРАММА УДАЛЕНА              "_cp;
+constexpr std::string_view kNoRoom = "НЕТ МЕСТА ДЛЯ НОВОЙ ПРОГРАММЫ"_cp;
+constexpr std::string_view kNameLabel = "    Имя новой программы:    "_cp;
+constexpr std::string_view kHintTitle = "ПОДСКАЗКА:"_cp;
+constexpr std::string_view kGridTitle = "ВВОД НОВОЙ ПРОГРАММЫ"_cp;
+constexpr std::string_view kRestoredTitle = "Программа "_cp;
+constexpr std::string_view kRestoredPrompt = "Для запуска пpогpаммы нажмите любую клавишу..."_cp;
+constexpr std::string_view kSeeHint = "см.подсказку"_cp;
+constexpr std::string_view kCheckFailed1 = "По-моему , у вас в программе ошибка... "_cp;
+constexpr std::string_view kCheckFailed2 = "Нажмите любую клавишу и введите программу еще раз"_cp;
+
+constexpr PlacedText kHintTexts[] = {
+    {50, 4, "(коды команд)"_cp},
+    {53, 6, "1 - шаг влево"_cp},
+    {53, 7, "2 - шаг впpаво"_cp},
+    {53, 8, "3 - пеpеход"_cp},
+    {53, 9, "4 - поставить метку"_cp},
+    {53, 10, "5 - стеpеть метку"_cp},
+    {53, 11, "6 - стоп"_cp},
+    {49, 12, "ENTER - ввод"_cp},
+    {51, 13, "ESC - аваpийный выход"_cp},
+    {48, 14, "пpобел - конец ввода"_cp},
+};
+constexpr PlacedText kGridTexts[] = {
+    {15, 5, "Команда"_cp},
+    {4, 7, "Адpес"_cp},
+    {13, 7, "Код Оп."_cp},
+    {25, 7, "Адpес пеpехода"_cp},
+};
+
+enum class Lookup { Deleted, Restored, New };
+
+void WriteAt(Context& ctx, int column, int row, std::string_view text) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.WriteText(text);
+}
+
+// A blinking heading, then the colours of the light grey screen with `foreground`.
+void WriteBlinking(Context& ctx, int column, int row, std::string_view text, int foreground) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.SetForeground(kBlinkingBlack);
+  ctx.con.WriteText(text);
+  ctx.con.RestoreStartColors();
+  ctx.con.SetBackground(kGreyBackground);
+  ctx.con.SetForeground(foreground);
+}
+
+void ClearWorkingProgram(MachineState& st) {
+  st.WorkOp.Fill(0);
+  st.WorkNext.Fill(0);
+  st.WorkAlt.Fill(0);
+}
+
+void AskForName(Context& ctx) {
+  MachineState& st = ctx.st;
+  ctx.con.SetBackground(kGreyBackground);
+  ctx.con.SetForeground(kRed);
+  FillScreen(ctx, 0);
+  st.Restored = false;
+  st.EnteredName.clear();
+  st.ProgAborted[st.CurSlot] = false;
+  DrawFrame(ctx, 45, 16, 78, 20);
+  WriteBlinking(ctx, 47, 17, kNamePrompt, kRed);
+  ctx.con.MoveCursor(47, 18);
+  st.EnteredName = ctx.con.ReadTextLine();
+}
+
+void DeleteSlot(Context& ctx, int slot) {
+  MachineState& st = ctx.st;
+  st.LibOp[slot].Fill(0);
+  st.LibNext[slot].Fill(0);
+  st.LibAlt[slot].Fill(0);
+  st.ProgName[slot].clear();
+  WriteAt(ctx, 47, 19, kDeleted);
+  ctx.con.PauseMs(kMessageMs);
+  WriteAt(ctx, 47, 19, std::string(30, ' '));
+}
+
+// Lists the stored program in the grid, then loads it into the working program.
+void RestoreSlot(Context& ctx, int slot) {
+  Console& con = ctx.con;
+  MachineState& st = ctx.st;
+  const ProgramWords& ops = st.LibOp[slot];
+  for (int j = 1;; ++j) {
+    const int row = j + 8;
+    con.MoveCursor(6, row);
+    con.WriteNumber(j);
+    con.MoveCursor(15, row);
+    con.WriteNumber(ops[j]);
+    con.MoveCursor(28, row);
+    if (ops[j] == OpStop) {
+      con.WriteText("-");
+    } else {
+      con.WriteNumber(st.LibNext[slot][j]);
+      if (ops[j] == OpJump) {
+        WriteAt(ctx, 30, row, ",");
+        con.MoveCursor(31, row);
+        con.WriteNumber(st.LibAlt[slot][j]);
+      }
+    }
+    if (j == st.ProgLen[slot]) {  // the end position: only the commands stay listed
+      WriteAt(ctx, 5, row, std::string(30, ' '));
+      break;
+    }
+    if (j == kGridRows) break;
+  }
+  st.WorkOp = st.LibOp[slot];
+  st.WorkNext = st.LibNext[slot];
+  st.WorkAlt = st.LibAlt[slot];
+  st.Restored = true;
+  st.RestoredSlot = static_cast<std::int16_t>(slot);
+}
+
+// Every slot that can hold a program is looked at, in order; declining one offers the next
+// of the same name.
+Lookup LookUpName(Context& ctx) {
+  MachineState& st = ctx.st;
+  for (int slot = 1; slot <= kCatalogueCapacity; ++slot) {
+    if (st.EnteredName != st.ProgName[slot]) continue;
+    WriteAt(ctx, 47, 17, kNameTaken);
+    WriteAt(ctx, 47, 18, kDeleteOrRestore);
+    st.LastKey = ctx.con.WaitKey();
+    if (st.LastKey == kDelete) {
+      DeleteSlot(ctx, slot);
+      return Lookup::Deleted;
+    }
+    if (st.LastKey == kRestore) {
+      RestoreSlot(ctx, slot);
+      return Lookup::Restored;
+    }
+  }
+  return Lookup::New;
+}
+
+void RefuseForWantOfRoom(Context& ctx) {
+  WriteAt(ctx, 47, 19, kNoRoom);
+  ctx.con.PauseMs(kMessageMs);
+  WriteAt(ctx, 47, 19, std::string(30, ' '));
+  ctx.st.ProgAborted[ctx.st.CurSlot] = true;
+}
+
+void DrawEntryScreen(Context& ctx) {
+  Console& con = ctx.con;
+  WriteAt(ctx, 47, 17, kNameLabel);
+  WriteAt(ctx, 47, 18, ctx.st.EnteredName);
+  con.WriteText(std::string(24, ' '));
+  DrawFrame(ctx, 45, 5, 75, 15);
+  WriteBlinking(ctx, 52, 3, kHintTitle, kLightBlue);
+  WritePlaced(ctx, kHintTexts);
+  DrawFrame(ctx, 2, 4, 40, 20);
+  WriteBlinking(ctx, 11, 3, kGridTitle, kLightBlue);
+  WritePlaced(ctx, kGridTexts);
+  for (int row : {6, 8})
+    for (int c = 3; c <= 39; ++c) PutCharAt(ctx, c, row, '-');
+}
+
+void ShowRestoredBanner(Context& ctx) {
+  WriteAt(ctx, 1, 3, kRestoredTitle);
+  ctx.con.WriteText(ctx.st.EnteredName);
+  ctx.con.WriteText(std::string(19, ' '));
+  WriteAt(ctx, 2, 22, kRestoredPrompt);
+  ctx.st.LastKey = ctx.con.WaitKey();
+}
+
+// The operation code of the current command, until it is 1 to 6; false when the field was
+// left with ESC or Space.
+bool ReadOpCode(Context& ctx) {
+  MachineState& st = ctx.st;
+  const int row = st.EntryRow + 8;
+  for (;;) {
+    ctx.con.MoveCursor(15, row);
+    st.FieldKind = kOpCodeField;
+    ReadNumberField(ctx, kOpCodeField, st.WorkOp[st.EntryCmd]);
+    if (st.ProgAborted[st.CurSlot] || st.EntryEnded) return false;
+    const int code = st.WorkOp[st.EntryCmd];
+    if (code >= OpLeft && code <= OpStop) return true;
+    WriteAt(ctx, 15, row, kSeeHint);
+    ctx.con.PauseMs(kHintMs);
+    WriteAt(ctx, 15, row, std::string(kSeeHint.size(), ' '));
+  }
+}
+
+// The addresses the code asks for; false when ESC abandoned the entry.
+bool ReadAddresses(Context& ctx) {
+  MachineState& st = ctx.st;
+  const int row = st.EntryRow + 8;
+  const int code = st.WorkOp[st.EntryCmd];
+  ctx.con.MoveCursor(28, row);
+  st.FieldKind = kFirstAddressField;
+  if (code == OpStop) {
+    ctx.con.WriteText("-");
+    return true;
+  }
+  ReadNumberField(ctx, kFirstAddressField, st.WorkNext[st.EntryCmd]);
+  if (st.ProgAborted[st.CurSlot]) return false;
+  if (code != OpJump) return true;
+  WriteAt(ctx, 30, row, ",");
+  ctx.con.MoveCursor(31, row);
+  st.FieldKind = kSecondAddressField;
+  ReadNumberField(ctx, kSecondAddressField, st.WorkAlt[st.EntryCmd]);
+  return !st.ProgAborted[st.CurSlot];
+}
+
+// Commands 1 to 30 page by page; after command 30 the last page is asked for again. False
+// when the entry was abandoned, true when Space ended it.
+bool ReadCommands(Context& ctx) {
+  MachineState& st = ctx.st;
+  st.EntryCmd = 1;
+  st.EntryRow = 1;
+  st.PageOffset = 0;
+  for (;;) {
+    ctx.con.SetBackground(kGreyBackground);
+    ctx.con.SetForeground(kRed);
+    if (st.EntryCmd > 20) st.PageOffset = 10;
+    if (st.EntryRow > kGridRows) {
+      for (int row = 9; row <= 18; ++row) WriteAt(ctx, 3, row, std::string(34, ' '));
+      st.EntryCmd = static_cast<std::int16_t>(st.EntryRow + st.PageOffset);
+      st.EntryRow = 1;
+    }
+    ctx.con.MoveCursor(6, st.EntryRow + 8);
+    ctx.con.WriteNumber(st.EntryCmd);
+    if (!ReadOpCode(ctx)) return !st.ProgAborted[st.CurSlot];
+    if (!ReadAddresses(ctx)) return false;
+    ++st.EntryRow;
+    ++st.EntryCmd;
+  }
+}
+
+// Every address must name a command before the end position. The words the grid asked for
+// must also name a command at all (1 or more); the others hold 0 and are not held to that.
+bool AddressesPass(const MachineState& st, int end) {
+  for (int p = 1; p <= end; ++p) {
+    if (st.WorkNext[p] > end - 1 || st.WorkAlt[p] > end - 1) return false;
+    if (p == end) break;
+    const int code = st.WorkOp[p];
+    if (code >= OpLeft && code <= OpErase && st.WorkNext[p] < 1) return false;
+    if (code == OpJump && st.WorkAlt[p] < 1) return false;
+  }
+  return true;
+}
+
+// Takes the typed program, or shows why not; false when the screen must start over.
+bool CheckProgram(Context& ctx) {
+  MachineState& st = ctx.st;
+  st.ProgLen[st.CurSlot] = st.EntryCmd;
+  if (AddressesPass(st, st.ProgLen[st.CurSlot])) return true;
+  WriteAt(ctx, 4, 21, kCheckFailed1);
+  WriteAt(ctx, 4, 22, kCheckFailed2);
+  st.ProgLen[st.CurSlot] = 0;
+  st.ProgName[st.CurSlot].clear();
+  st.LastKey = ctx.con.WaitKey();
+  return false;
+}
+
+}  // namespace
+
+void EnterProgram(Context& ctx) {
+  MachineState& st = ctx.st;
+  for (;;) {
+    AskForName(ctx);
+    const Lookup found = LookUpName(ctx);
+    if (found == Lookup::Deleted) {
+      ClearWorkingProgram(st);
+      continue;
+    }
+    if (found == Lookup::New) {
+      if (st.CurSlot > kCatalogueCapacity) return RefuseForWantOfRoom(ctx);
+      st.ProgName[st.CurSlot] = st.EnteredName;
+    }
+    DrawEntryScreen(ctx);
+    if (st.Restored) return ShowRestoredBanner(ctx);
+    if (!ReadCommands(ctx)) return;
+    if (CheckProgram(ctx)) return;
+    ClearWorkingProgram(st);  // words of the failed attempt take no part in the next check
+  }
+}
+
+void StoreProgram(Context& ctx) {
+  MachineState& st = ctx.st;
+  st.LibOp[st.CurSlot] = st.WorkOp;
+  st.LibNext[st.CurSlot] = st.WorkNext;
+  st.LibAlt[st.CurSlot] = st.WorkAlt;
+}
+
+}  // namespace pm

@@ -1,0 +1,19 @@
+// The program entry screen behind "Ввод пpогpаммы": a name is typed and looked up in the
+// catalogue; a stored program can be deleted or restored, a new one is typed command by
+// command into a paged grid and checked before it is taken.
+#pragma once
+
+#include "machine/context.h"
+
+namespace pm {
+
+// The catalogue holds as many programs as it has end positions.
+inline constexpr int kCatalogueCapacity = kProgLenSlots;
+
+// Ends abandoned (ProgAborted[CurSlot]), restored (Restored) or with a new checked program
+// in the working program, its name and end position in slot CurSlot.
+void EnterProgram(Context& ctx);
+// Copies the working program into slot CurSlot.
+void StoreProgram(Context& ctx);
+
+}  // namespace pm
