@@ -52,7 +52,8 @@ std::optional<std::int16_t> ParseNumber(std::string_view text) {
   const std::uint64_t limit = hex ? kHexLimit : kDecimalLimit;
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
-    const int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit =
+        hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return std::nullopt;
     value = value * base + static_cast<unsigned>(digit);
     if (value > limit) return std::nullopt;
