@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A typed program end to end: named, entered (mark, step right, stop), run step by step,
+# then found again by its name and restored.
+. "$(dirname "$0")/tmux_lib.sh"
+
+start_program "$(realpath "$1")"
+wait_for "Для начала pаботы нажмите ESC."
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send Down Enter
+wait_for "Введите имя новой программы:"
+send -l "шаг"
+send Enter
+wait_for "ВВОД НОВОЙ ПРОГРАММЫ"
+expect_row 18 " │                                     │    │ шаг                            │"
+send 4 Enter 2 Enter 2 Enter 3 Enter 6 Enter
+expect_row 11 " │   3        6            -           │    │       6 - стоп              │"
+send Space
+wait_for " РЕЖИМЫ РАБОТЫ:"
+
+send Enter
+wait_for "Шаговый"
+send Down Enter
+wait_for "Номеp адpеса пеpехода"
+expect_row 13 "│   4                                         0                                │"
+for command in 1 2 3; do
+  send Enter
+  sleep 0.3
+done
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+
+send Down Enter
+wait_for "Введите имя новой программы:"
+send -l "шаг"
+send Enter
+wait_for "удалить(d),восстановить(u)"
+send u
+wait_for "Для запуска пpогpаммы нажмите любую клавишу..."
+expect_row 3 "Программа шаг                                      ПОДСКАЗКА:"
+expect_row 9 " │   1        4            2           │    │       4 - поставить метку   │"
+expect_row 10 " │   2        2            3           │    │       5 - стеpеть метку     │"
+expect_row 12 " │                                     │    │   ENTER - ввод              │"
+send Enter
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send Escape
+[ "$(wait_exit)" = 0 ] || fail "no clean end"
+echo "1 passed, 0 failed"
