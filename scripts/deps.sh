@@ -19,6 +19,7 @@ need ninja-build command -v ninja
 need pkg-config command -v pkg-config
 need libncurses-dev have '/usr/lib/*/pkgconfig/ncursesw.pc'
 need libgtest-dev have '/usr/lib/*/libgtest.a'
+need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
 need tmux command -v tmux
 
 [ ${#missing[@]} -eq 0 ] && exit 0

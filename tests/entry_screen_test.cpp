@@ -15,13 +15,13 @@ namespace pm {
 namespace {
 
 using test::Compose;
+using test::kEnter;
+using test::kEsc;
 using test::Key;
+using test::kSpace;
 using test::Repeat;
 using test::RowText;
 using test::ScriptedConsole;
-using test::kEnter;
-using test::kEsc;
-using test::kSpace;
 
 // The words the grid asks for, command by command (the code, then its addresses).
 using Words = std::vector<std::vector<int>>;
@@ -56,7 +56,9 @@ struct Entry : testing::Test {
   MachineState st;
   Context ctx{con, st};
 
-  void Enter() { ASSERT_TRUE(test::RunUntilScriptEnds([&] { EnterProgram(ctx); })); }
+  void Enter() {
+    ASSERT_TRUE(test::RunUntilScriptEnds([&] { EnterProgram(ctx); }));
+  }
   const TextScreen& AtKeyWait(std::size_t n) { return con.KeyWaits().at(n)->screen; }
   // The first screen that shows `text` on `row`, at a key wait.
   const TextScreen* FirstWaitShowing(int row, std::string_view text) {
@@ -94,25 +96,44 @@ TEST_F(Entry, NewProgramScreenAndOutcome) {
   const TextScreen& s = con.Screen();
   EXPECT_EQ(RowText(s, 3), Compose({{11, "ВВОД НОВОЙ ПРОГРАММЫ"}, {52, "ПОДСКАЗКА:"}}));
   EXPECT_EQ(RowText(s, 4), Compose({{2, "┌" + Repeat("─", 37) + "┐"}, {50, "(коды команд)"}}));
-  EXPECT_EQ(RowText(s, 5), Compose({{2, "│"}, {15, "Команда"}, {40, "│"},
-                                    {45, "┌" + Repeat("─", 29) + "┐"}}));
-  EXPECT_EQ(RowText(s, 6), Compose({{2, "│" + Repeat("-", 37) + "│"}, {45, "│"},
-                                    {53, "1 - шаг влево"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 7), Compose({{2, "│"}, {4, "Адpес"}, {13, "Код Оп."},
-                                    {25, "Адpес пеpехода"}, {40, "│"}, {45, "│"},
-                                    {53, "2 - шаг впpаво"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 9), Compose({{2, "│"}, {6, "1"}, {15, "4"}, {28, "2"}, {40, "│"},
-                                    {45, "│"}, {53, "4 - поставить метку"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 11), Compose({{2, "│"}, {6, "3"}, {15, "6"}, {28, "-"}, {40, "│"},
-                                     {45, "│"}, {53, "6 - стоп"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 12), Compose({{2, "│"}, {6, "4"}, {40, "│"}, {45, "│"},
-                                     {49, "ENTER - ввод"}, {75, "│"}}));
+  EXPECT_EQ(RowText(s, 5),
+            Compose({{2, "│"}, {15, "Команда"}, {40, "│"}, {45, "┌" + Repeat("─", 29) + "┐"}}));
+  EXPECT_EQ(
+      RowText(s, 6),
+      Compose({{2, "│" + Repeat("-", 37) + "│"}, {45, "│"}, {53, "1 - шаг влево"}, {75, "│"}}));
+  EXPECT_EQ(RowText(s, 7), Compose({{2, "│"},
+                                    {4, "Адpес"},
+                                    {13, "Код Оп."},
+                                    {25, "Адpес пеpехода"},
+                                    {40, "│"},
+                                    {45, "│"},
+                                    {53, "2 - шаг впpаво"},
+                                    {75, "│"}}));
+  EXPECT_EQ(RowText(s, 9), Compose({{2, "│"},
+                                    {6, "1"},
+                                    {15, "4"},
+                                    {28, "2"},
+                                    {40, "│"},
+                                    {45, "│"},
+                                    {53, "4 - поставить метку"},
+                                    {75, "│"}}));
+  EXPECT_EQ(RowText(s, 11), Compose({{2, "│"},
+                                     {6, "3"},
+                                     {15, "6"},
+                                     {28, "-"},
+                                     {40, "│"},
+                                     {45, "│"},
+                                     {53, "6 - стоп"},
+                                     {75, "│"}}));
+  EXPECT_EQ(RowText(s, 12),
+            Compose({{2, "│"}, {6, "4"}, {40, "│"}, {45, "│"}, {49, "ENTER - ввод"}, {75, "│"}}));
   EXPECT_EQ(RowText(s, 13),
             Compose({{2, "│"}, {40, "│"}, {45, "│"}, {51, "ESC - аваpийный выход"}, {75, "│"}}));
   EXPECT_EQ(RowText(s, 14),
             Compose({{2, "│"}, {40, "│"}, {45, "│"}, {48, "пpобел - конец ввода"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 17),
-            Compose({{2, "│"}, {40, "│"}, {45, "│"}, {47, "    Имя новой программы:    "}, {78, "│"}}));
+  EXPECT_EQ(
+      RowText(s, 17),
+      Compose({{2, "│"}, {40, "│"}, {45, "│"}, {47, "    Имя новой программы:    "}, {78, "│"}}));
   EXPECT_EQ(RowText(s, 18), Compose({{2, "│"}, {40, "│"}, {45, "│"}, {47, "add"}, {78, "│"}}));
   EXPECT_EQ(s.At(11, 3).attr, 0xF0);
   EXPECT_EQ(s.At(52, 3).attr, 0xF0);
@@ -128,7 +149,9 @@ struct CheckCase {
   bool passes;
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AddressCheck : public testing::TestWithParam<CheckCase> {};
 
@@ -149,23 +172,23 @@ TEST_P(AddressCheck, FailsOrPasses) {
   EXPECT_EQ(st.ProgName[1], "");
   const TextScreen& failed = con.KeyWaits()[con.KeyWaits().size() - 2]->screen;
   EXPECT_EQ(RowText(failed, 21), Compose({{4, "По-моему , у вас в программе ошибка... "}}));
-  EXPECT_EQ(RowText(failed, 22), Compose({{4, "Нажмите любую клавишу и введите программу еще раз"}}));
+  EXPECT_EQ(RowText(failed, 22),
+            Compose({{4, "Нажмите любую клавишу и введите программу еще раз"}}));
   EXPECT_EQ(RowText(con.Screen(), 17),
             Compose({{45, "│"}, {47, "Введите имя новой программы:"}, {78, "│"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entry, AddressCheck,
-    testing::Values(CheckCase{"Empty", {}, true},
-                    CheckCase{"AddressOneBelowTheEnd", {{2, 2}, {6}}, true},
-                    CheckCase{"AddressAtTheEnd", {{2, 3}, {6}}, false},
-                    CheckCase{"JumpPastTheEnd", {{3, 2, 5}, {6}}, false},
-                    CheckCase{"JumpInside", {{3, 2, 1}, {6}}, true},
-                    CheckCase{"FirstAddressZero", {{2, 0}, {6}}, false},
-                    CheckCase{"FirstAddressNegative", {{5, -1}, {6}}, false},
-                    CheckCase{"SecondAddressZero", {{3, 1, 0}, {6}}, false},
-                    CheckCase{"StopHoldsZero", {{6}}, true}),
-    test::ByName());
+INSTANTIATE_TEST_SUITE_P(Entry, AddressCheck,
+                         testing::Values(CheckCase{"Empty", {}, true},
+                                         CheckCase{"AddressOneBelowTheEnd", {{2, 2}, {6}}, true},
+                                         CheckCase{"AddressAtTheEnd", {{2, 3}, {6}}, false},
+                                         CheckCase{"JumpPastTheEnd", {{3, 2, 5}, {6}}, false},
+                                         CheckCase{"JumpInside", {{3, 2, 1}, {6}}, true},
+                                         CheckCase{"FirstAddressZero", {{2, 0}, {6}}, false},
+                                         CheckCase{"FirstAddressNegative", {{5, -1}, {6}}, false},
+                                         CheckCase{"SecondAddressZero", {{3, 1, 0}, {6}}, false},
+                                         CheckCase{"StopHoldsZero", {{6}}, true}),
+                         test::ByName());
 
 TEST_F(Entry, FailedAttemptLeavesNoWordsForTheNextCheck) {
   TypeProgram(con, "p", {{3, 2, 5}, {6}});
@@ -185,8 +208,13 @@ TEST_F(Entry, CodesOutsideOneToSixPointToTheHint) {
   for (const auto& w : con.Waits()) {
     if (w.kind != ScriptedConsole::WaitKind::Pause) continue;
     EXPECT_EQ(w.ms, 1000);
-    EXPECT_EQ(RowText(w.screen, 9), Compose({{2, "│"}, {6, "1"}, {15, "см.подсказку"}, {40, "│"},
-                                             {45, "│"}, {53, "4 - поставить метку"}, {75, "│"}}));
+    EXPECT_EQ(RowText(w.screen, 9), Compose({{2, "│"},
+                                             {6, "1"},
+                                             {15, "см.подсказку"},
+                                             {40, "│"},
+                                             {45, "│"},
+                                             {53, "4 - поставить метку"},
+                                             {75, "│"}}));
     ++hints;
   }
   EXPECT_EQ(hints, 3);
@@ -202,17 +230,23 @@ TEST_F(Entry, GridPagesAndComesBackToCommand21AfterThirty) {
   Enter();
   const TextScreen* page2 = FirstWaitShowing(9, "11");
   ASSERT_NE(page2, nullptr);
-  EXPECT_EQ(RowText(*page2, 9), Compose({{2, "│"}, {6, "11"}, {40, "│"}, {45, "│"},
-                                         {53, "4 - поставить метку"}, {75, "│"}}));
+  EXPECT_EQ(
+      RowText(*page2, 9),
+      Compose({{2, "│"}, {6, "11"}, {40, "│"}, {45, "│"}, {53, "4 - поставить метку"}, {75, "│"}}));
   for (int row = 10; row <= 18; ++row)
     for (int column = 3; column <= 36; ++column)
       ASSERT_EQ(page2->At(column, row).byte, ' ') << "the rest of the page is blank";
   EXPECT_EQ(st.ProgLen[1], 22);
   EXPECT_EQ(st.WorkOp[21], 6) << "command 21 typed again";
   EXPECT_EQ(st.WorkOp[30], 1);
-  EXPECT_EQ(RowText(con.Screen(), 9), Compose({{2, "│"}, {6, "21"}, {15, "6"}, {28, "-"},
-                                              {40, "│"}, {45, "│"},
-                                              {53, "4 - поставить метку"}, {75, "│"}}));
+  EXPECT_EQ(RowText(con.Screen(), 9), Compose({{2, "│"},
+                                               {6, "21"},
+                                               {15, "6"},
+                                               {28, "-"},
+                                               {40, "│"},
+                                               {45, "│"},
+                                               {53, "4 - поставить метку"},
+                                               {75, "│"}}));
 }
 
 TEST_F(Entry, EscInTheSecondAddressAbandonsAtOnce) {
@@ -238,15 +272,25 @@ TEST_F(Entry, RestoreListsTheProgramAndLoadsIt) {
   EXPECT_EQ(st.WorkAlt[2], 1);
   EXPECT_EQ(st.ProgName[2], "") << "the name is not stored again";
   const TextScreen& offer = AtKeyWait(2);
-  EXPECT_EQ(RowText(offer, 17), Compose({{45, "│"}, {47, "Такая программа уже есть      "}, {78, "│"}}));
-  EXPECT_EQ(RowText(offer, 18), Compose({{45, "│"}, {47, "удалить(d),восстановить(u)"}, {78, "│"}}));
+  EXPECT_EQ(RowText(offer, 17),
+            Compose({{45, "│"}, {47, "Такая программа уже есть      "}, {78, "│"}}));
+  EXPECT_EQ(RowText(offer, 18),
+            Compose({{45, "│"}, {47, "удалить(d),восстановить(u)"}, {78, "│"}}));
   const TextScreen& s = con.Screen();
   EXPECT_EQ(RowText(s, 3), Compose({{1, "Программа p"}, {52, "ПОДСКАЗКА:"}}));
-  EXPECT_EQ(RowText(s, 9), Compose({{2, "│"}, {6, "1"}, {15, "4"}, {28, "2"}, {40, "│"},
-                                    {45, "│"}, {53, "4 - поставить метку"}, {75, "│"}}));
-  EXPECT_EQ(RowText(s, 10).substr(0, 40),
-            Compose({{2, "│"}, {6, "2"}, {15, "3"}, {28, "3"}, {30, ","}, {31, "1"}}).substr(0, 40));
-  EXPECT_EQ(RowText(s, 12), Compose({{2, "│"}, {40, "│"}, {45, "│"}, {49, "ENTER - ввод"}, {75, "│"}}))
+  EXPECT_EQ(RowText(s, 9), Compose({{2, "│"},
+                                    {6, "1"},
+                                    {15, "4"},
+                                    {28, "2"},
+                                    {40, "│"},
+                                    {45, "│"},
+                                    {53, "4 - поставить метку"},
+                                    {75, "│"}}));
+  EXPECT_EQ(
+      RowText(s, 10).substr(0, 40),
+      Compose({{2, "│"}, {6, "2"}, {15, "3"}, {28, "3"}, {30, ","}, {31, "1"}}).substr(0, 40));
+  EXPECT_EQ(RowText(s, 12),
+            Compose({{2, "│"}, {40, "│"}, {45, "│"}, {49, "ENTER - ввод"}, {75, "│"}}))
       << "the end position's row is wiped";
   EXPECT_EQ(RowText(s, 22), Compose({{2, "Для запуска пpогpаммы нажмите любую клавишу..."}}));
   EXPECT_EQ(st.LastKey, 'g');
@@ -377,11 +421,11 @@ TEST_F(Catalogue, EnteredProgramRunsAndIsRestoredLater) {
   con.Press({kEnter, test::kDown, kEnter});  // Запуск, Шаговый
   con.At(10'000);  // the run has started by then: keys typed ahead would end it
   for (int i = 0; i < 3; ++i) con.After(10).Press(kEnter);  // mark, step right, stop
-  con.After(10).Press(kEsc);  // modes menu: back to the main menu
+  con.After(10).Press(kEsc);                                // modes menu: back to the main menu
   con.After(10).Press({test::kDown, kEnter}).Type("m").Press(kEnter).Press(Key{'u'});
-  con.Press(kEnter);                            // the banner's key
-  con.Press({kEnter, test::kDown, kEnter});     // run it again, step by step
-  con.After(10).Press(kEsc);                    // and stop at once
+  con.Press(kEnter);                         // the banner's key
+  con.Press({kEnter, test::kDown, kEnter});  // run it again, step by step
+  con.After(10).Press(kEsc);                 // and stop at once
   con.After(10).Press(kEsc).Press(kEsc);
   std::vector<int> listed_rows;
   con.on_key_wait = [&] {

@@ -23,33 +23,34 @@ struct ParseCase {
   std::optional<std::int16_t> value;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Parse : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(Parse, TextToWord) { EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value); }
+TEST_P(Parse, TextToWord) {
+  EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     NumberField, Parse,
-    testing::Values(ParseCase{"Plain", "17", 17}, ParseCase{"MinusZero", "-0", 0},
-                    ParseCase{"Plus", "+5", 5}, ParseCase{"HexUpper", "$1F", 31},
-                    ParseCase{"HexLower", "$1f", 31}, ParseCase{"NegativeHex", "-$10", -16},
-                    ParseCase{"Word32768", "32768", -32768}, ParseCase{"Word65535", "65535", -1},
-                    ParseCase{"Word65541", "65541", 5}, ParseCase{"Max32", "2147483647", -1},
-                    ParseCase{"Above32", "2147483648", std::nullopt},
-                    ParseCase{"HexAllOnes", "$FFFFFFFF", -1},
-                    ParseCase{"HexLeadingZeros", "$000000001", 1},
-                    ParseCase{"HexNineDigits", "$100000000", std::nullopt},
-                    ParseCase{"TrailingLetter", "12a", std::nullopt},
-                    ParseCase{"InnerSign", "1-2", std::nullopt},
-                    ParseCase{"Empty", "", std::nullopt}, ParseCase{"SignAlone", "-", std::nullopt},
-                    ParseCase{"DollarAlone", "$", std::nullopt},
-                    ParseCase{"SignDollar", "+$", std::nullopt},
-                    ParseCase{"HexWithoutDollar", "1F", std::nullopt},
-                    ParseCase{"Backspace", "7\b3", std::nullopt},
-                    ParseCase{"Spaces", " 5", std::nullopt},
-                    ParseCase{"TwoSigns", "--5", std::nullopt},
-                    ParseCase{"LongDigits", std::string(255, '9'), std::nullopt}),
+    testing::Values(
+        ParseCase{"Plain", "17", 17}, ParseCase{"MinusZero", "-0", 0}, ParseCase{"Plus", "+5", 5},
+        ParseCase{"HexUpper", "$1F", 31}, ParseCase{"HexLower", "$1f", 31},
+        ParseCase{"NegativeHex", "-$10", -16}, ParseCase{"Word32768", "32768", -32768},
+        ParseCase{"Word65535", "65535", -1}, ParseCase{"Word65541", "65541", 5},
+        ParseCase{"Max32", "2147483647", -1}, ParseCase{"Above32", "2147483648", std::nullopt},
+        ParseCase{"HexAllOnes", "$FFFFFFFF", -1}, ParseCase{"HexLeadingZeros", "$000000001", 1},
+        ParseCase{"HexNineDigits", "$100000000", std::nullopt},
+        ParseCase{"TrailingLetter", "12a", std::nullopt},
+        ParseCase{"InnerSign", "1-2", std::nullopt}, ParseCase{"Empty", "", std::nullopt},
+        ParseCase{"SignAlone", "-", std::nullopt}, ParseCase{"DollarAlone", "$", std::nullopt},
+        ParseCase{"SignDollar", "+$", std::nullopt},
+        ParseCase{"HexWithoutDollar", "1F", std::nullopt},
+        ParseCase{"Backspace", "7\b3", std::nullopt}, ParseCase{"Spaces", " 5", std::nullopt},
+        ParseCase{"TwoSigns", "--5", std::nullopt},
+        ParseCase{"LongDigits", std::string(255, '9'), std::nullopt}),
     test::ByName());
 
 struct Field : testing::Test {

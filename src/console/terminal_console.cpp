@@ -92,6 +92,8 @@ TerminalConsole::TerminalConsole() {
     throw TerminalError("standard input and output must be a terminal");
   UseUtf8Locale();
   InstallSignalHandlers();
+  remote_session_ =
+      std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
   set_escdelay(kEscDelayMs);
   if (newterm(nullptr, stdout, stdin) == nullptr)
     throw TerminalError("cannot drive this terminal (TERM=" +
@@ -247,6 +249,7 @@ void TerminalConsole::AwaitInput(int timeout_ms) {
   ThrowIfSignalled();
   if (ready > 0 && (input.revents & POLLIN) == 0) throw TerminalExit{128 + SIGHUP};
   DecodeAvailable();  // also after EINTR: a resize arrives as a key of curses' own
+  if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) {
     blink_visible_ = !blink_visible_;
     next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
+#include "console/tone_output.h"
 
 namespace pm {
 
@@ -64,6 +65,9 @@ class TerminalConsole : public Console {
   Clock::time_point next_blink_toggle_;
   bool closed_ = false;
   bool sixteen_colours_ = false;
+  // In a remote session the sound device would sound on the wrong machine: the bell it is.
+  bool remote_session_ = false;
+  ToneOutput tone_;
 };
 
 }  // namespace pm

@@ -1,0 +1,203 @@
+#include "console/tone_output.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include "machine/tape.h"
+#include "shell/editor.h"
+#include "support/scripted_console.h"
+#include "support/tape_fixture.h"
+
+namespace pm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 48000;
+constexpr int kBlock = kRate / 1000;  // one millisecond
+
+// The scripted console with real pauses and the real tone output.
+class SoundingConsole : public test::ScriptedConsole {
+ public:
+  explicit SoundingConsole(ToneOutput& tone) : tone_(tone) {}
+  void PauseMs(int ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ScriptedConsole::PauseMs(ms);
+  }
+  void StartTone(int hz) override {
+    tone_.Start(hz);
+    ScriptedConsole::StartTone(hz);
+  }
+  void StopTone() override {
+    tone_.Stop();
+    ScriptedConsole::StopTone();
+  }
+
+ private:
+  ToneOutput& tone_;
+};
+
+double Goertzel(const std::vector<short>& x, std::size_t from, std::size_t to, double hz) {
+  const double w = 2 * std::numbers::pi * hz / kRate, c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double s0 = x[i] + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+struct Recording {
+  std::vector<short> samples;
+
+  // Milliseconds whose level is well above silence, and where that sound begins and ends.
+  int SoundingMs(std::size_t* first = nullptr, std::size_t* last = nullptr) const {
+    int blocks = 0;
+    for (std::size_t b = 0; b + kBlock <= samples.size(); b += kBlock) {
+      double sum = 0;
+      for (std::size_t i = b; i < b + kBlock; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+      if (std::sqrt(sum / kBlock) < 1000) continue;
+      if (first && blocks == 0) *first = b;
+      if (last) *last = b + kBlock;
+      ++blocks;
+    }
+    return blocks;
+  }
+  // The strongest frequency of the sounding part: a coarse scan, then 1 Hz steps around it.
+  double DominantHz() const {
+    std::size_t first = 0, last = 0;
+    SoundingMs(&first, &last);
+    double best = 0, best_power = -1;
+    const std::size_t coarse_end = std::min(last, first + kRate / 10);
+    for (double hz = 100; hz <= 10000; hz += 10) {
+      const double p = Goertzel(samples, first, coarse_end, hz);
+      if (p > best_power) best_power = p, best = hz;
+    }
+    const double around = best;
+    best_power = -1;
+    for (double hz = around - 20; hz <= around + 20; hz += 1) {
+      const double p = Goertzel(samples, first, last, hz);
+      if (p > best_power) best_power = p, best = hz;
+    }
+    return best;
+  }
+};
+
+// ALSA's default device becomes its file plugin over a null device: what is played lands in a
+// file of raw samples.
+struct Sound : testing::Test {
+  fs::path dir;
+  fs::path raw;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("postmachine-sound-" + std::to_string(::getpid()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    raw = dir / "out.raw";
+    std::ofstream(dir / "asound.conf") << "pcm.null { type null }\n"
+                                          "pcm.!default { type file slave.pcm \"null\" file \""
+                                       << raw.string() << "\" format \"raw\" }\n";
+    setenv("ALSA_CONFIG_PATH", (dir / "asound.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("ALSA_CONFIG_PATH");
+    fs::remove_all(dir);
+  }
+  Recording Recorded() const {
+    Recording r;
+    std::ifstream in(raw, std::ios::binary);
+    short sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) r.samples.push_back(sample);
+    return r;
+  }
+};
+
+void ExpectTone(const Recording& r, double hz, int ms) {
+  std::size_t first = 0, last = 0;
+  const int sounding = r.SoundingMs(&first, &last);
+  EXPECT_NEAR(sounding, ms, ms * 0.05) << "sounding length in ms";
+  EXPECT_NEAR(r.DominantHz(), hz, hz * 0.01);
+  EXPECT_EQ(static_cast<int>((last - first) / kBlock), sounding) << "one unbroken tone";
+  for (std::size_t i = last + 4 * kBlock; i < r.samples.size(); ++i)
+    ASSERT_LT(std::abs(r.samples[i]), 50) << "silence after the stop, sample " << i;
+}
+
+TEST_F(Sound, FaultPathSoundsTwoThousandHertzForOneSecond) {
+  {
+    ToneOutput tone;
+    SoundingConsole con(tone);
+    MachineState st;
+    Context ctx{con, st};
+    test::SetMarks(st, {0});
+    con.Press({'k'});
+    DoMark(ctx);
+    EXPECT_TRUE(st.RunError);
+    EXPECT_FALSE(tone.Failed());
+  }
+  ExpectTone(Recorded(), 2000, 1000);
+}
+
+TEST_F(Sound, EditorRefusalSoundsFifteenHundredHertzForAFifthOfASecond) {
+  {
+    ToneOutput tone;
+    SoundingConsole con(tone);
+    MachineState st;
+    Context ctx{con, st};
+    con.Press({test::kUp, test::kEsc});
+    EditInitialData(ctx);
+    EXPECT_FALSE(tone.Failed());
+  }
+  ExpectTone(Recorded(), 1500, 200);
+}
+
+TEST_F(Sound, FrequenciesOutsideHearingAreSilence) {
+  {
+    ToneOutput tone;
+    for (int hz : {0, -5, 20001, 1 << 30}) {
+      tone.Start(hz);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      tone.Stop();
+    }
+    EXPECT_FALSE(tone.TakeMissedTone());
+  }
+  EXPECT_EQ(Recorded().SoundingMs(), 0);
+}
+
+TEST_F(Sound, NewToneReplacesASoundingOne) {
+  {
+    ToneOutput tone;
+    tone.Start(1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tone.Start(2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tone.Stop();
+  }
+  const Recording r = Recorded();
+  EXPECT_NEAR(r.SoundingMs(), 400, 20);
+}
+
+TEST(SoundDevice, MissingDeviceFallsBackToTheBellOnceAndForAll) {
+  ToneOutput tone("no_such_device_here");
+  tone.Start(2000);
+  for (int i = 0; i < 200 && !tone.Failed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  tone.Stop();
+  EXPECT_TRUE(tone.Failed());
+  EXPECT_TRUE(tone.TakeMissedTone()) << "the tone that went unheard is the bell's";
+  EXPECT_FALSE(tone.TakeMissedTone());
+  tone.Start(1500);  // no new attempt
+  EXPECT_FALSE(tone.TakeMissedTone());
+}
+
+}  // namespace
+}  // namespace pm
