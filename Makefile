@@ -1,19 +1,47 @@
 # The two commands of the README: `make run` and `make test`. Both first install what is
 # missing, then configure and build into build/.
 BUILD := build
+SAN_BUILD := build-san
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+FUZZ_TIME ?= 300
+FUZZ_WORK := $(SAN_BUILD)/fuzz-work
+SOAK_KEYS ?= 100000
 
-.PHONY: run test build deps format clean
+.PHONY: run test build sanitize fuzz soak deps format clean
 
 run: build
 	@./$(BUILD)/postmachine
 
-test: build
+# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests last.
+test: build sanitize
+	@$(MAKE) --no-print-directory fuzz FUZZ_TIME=60
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 build: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
 	@cmake --build $(BUILD)
+
+# Everything built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@test -f $(SAN_BUILD)/build.ninja || CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja \
+	  -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake --build $(SAN_BUILD)
+
+# `make fuzz FUZZ_TIME=seconds`: new inputs stay in $(FUZZ_WORK); a crash-* file found there
+# belongs in tests/fuzz/regressions/.
+fuzz: sanitize
+	@rm -rf $(FUZZ_WORK) && mkdir -p $(FUZZ_WORK)/new
+	@echo "fuzzing for $(FUZZ_TIME) s"
+	@cd $(FUZZ_WORK) && ../program_fuzzer -max_total_time=$(FUZZ_TIME) -max_len=4096 \
+	  -print_final_stats=1 new $(CURDIR)/tests/fuzz/corpus $(CURDIR)/tests/fuzz/regressions \
+	  > log 2>&1 || { tail -n 60 log; exit 1; }
+	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	  $(FUZZ_WORK)/log
+
+# A random key storm on the real program in tmux; not part of the tests.
+soak: build
+	bash tests/soak/soak.sh $(BUILD)/postmachine $(SOAK_KEYS)
 
 deps:
 	@bash scripts/deps.sh
@@ -22,4 +50,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -21,15 +21,29 @@ need libncurses-dev have '/usr/lib/*/pkgconfig/ncursesw.pc'
 need libgtest-dev have '/usr/lib/*/libgtest.a'
 need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
 need tmux command -v tmux
+need clang command -v clang++
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing missing packages: ${missing[*]}"
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
+updated=false
+install() {
+  if [ "$(id -u)" -ne 0 ] && [ ${#sudo[@]} -eq 0 ]; then
+    command -v sudo >/dev/null || { echo "need root or sudo to install: $*" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $updated || "${sudo[@]}" apt-get update -q
+  updated=true
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@"
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  install "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The sanitizer and fuzzer runtimes belong to the installed clang's version.
+clang_version=$(clang++ -dumpversion | cut -d. -f1)
+if ! have "/usr/lib/llvm-$clang_version/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a"; then
+  echo "Installing the sanitizer and fuzzer runtimes of clang $clang_version"
+  install "libclang-rt-$clang_version-dev" || install "libclang-common-$clang_version-dev"
+fi

@@ -64,7 +64,8 @@ struct Recording {
     int blocks = 0;
     for (std::size_t b = 0; b + kBlock <= samples.size(); b += kBlock) {
       double sum = 0;
-      for (std::size_t i = b; i < b + kBlock; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+      for (std::size_t i = b; i < b + kBlock; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
       if (std::sqrt(sum / kBlock) < 1000) continue;
       if (first && blocks == 0) *first = b;
       if (last) *last = b + kBlock;
@@ -99,9 +100,9 @@ struct Sound : testing::Test {
   fs::path raw;
 
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("postmachine-sound-" + std::to_string(::getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("postmachine-sound-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     raw = dir / "out.raw";
     std::ofstream(dir / "asound.conf") << "pcm.null { type null }\n"

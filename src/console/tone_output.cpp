@@ -94,8 +94,7 @@ void ToneOutput::Shared::Fail() {
 bool ToneOutput::Shared::Write(const std::vector<short>& frames) {
   std::size_t done = 0;
   while (done < frames.size()) {
-    const snd_pcm_sframes_t n =
-        snd_pcm_writei(pcm, frames.data() + done, frames.size() - done);
+    const snd_pcm_sframes_t n = snd_pcm_writei(pcm, frames.data() + done, frames.size() - done);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
     } else if (snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) {
@@ -116,7 +115,8 @@ std::vector<short> ToneOutput::Shared::Samples(int tone_hz, long count, long fad
     if (fade_out) gain = 1.0 - static_cast<double>(i + 1) / static_cast<double>(count);
     const long age = fade_in_from + i;
     if (!fade_out && age < kFadeFrames) gain = static_cast<double>(age) / kFadeFrames;
-    out[static_cast<std::size_t>(i)] = static_cast<short>(std::lround(kAmplitude * gain * std::sin(phase)));
+    out[static_cast<std::size_t>(i)] =
+        static_cast<short>(std::lround(kAmplitude * gain * std::sin(phase)));
     phase = std::fmod(phase + step, 2 * std::numbers::pi);
   }
   return out;
@@ -124,7 +124,8 @@ std::vector<short> ToneOutput::Shared::Samples(int tone_hz, long count, long fad
 
 bool ToneOutput::Shared::StillSounding(unsigned tone_generation) {
   std::unique_lock lock(mutex);
-  wake.wait_for(lock, kWriterTick, [&] { return quit || generation != tone_generation || !sounding; });
+  wake.wait_for(lock, kWriterTick,
+                [&] { return quit || generation != tone_generation || !sounding; });
   return !quit && sounding && generation == tone_generation;
 }
 

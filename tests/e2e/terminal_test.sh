@@ -22,6 +22,7 @@ run_until_signal() {
   code=$(wait_exit)
   [ "$code" = "$2" ] || fail "$1 gave exit code $code, expected $2"
   expect_terminal_restored
+  [ "$(tm display-message -p '#{cursor_flag}')" = 1 ] || fail "$1 left the cursor hidden"
   tm kill-server
 }
 run_until_signal ctrl-c 130
@@ -38,7 +39,23 @@ wait_for "Увеличьте окно терминала до 80×25"
 tm resize-window -x 80 -y 25
 expect_row 10 "                   │    ►      Готовая пpогpамма    ◄      │"
 expect_row 20 "                                 F1-помощь"
+
+# A burst of 100 resizes in about two seconds, many of them too small.
+sizes=("40 10" "79 25" "80 24" "120 40" "100 30" "20 5" "81 26" "80 25")
+for i in $(seq 100); do
+  read -r x y <<<"${sizes[i % ${#sizes[@]}]}"
+  tm resize-window -x "$x" -y "$y"
+  sleep 0.02
+done
+tm resize-window -x 80 -y 25
+kill -0 "$(program_pid)" || fail "the program died in the resize burst"
+expect_row 6 "                   ┌───────────────────────────────────────┐"
+expect_row 10 "                   │    ►      Готовая пpогpамма    ◄      │"
+expect_row 15 "                   └───────────────────────────────────────┘"
+expect_row 20 "                                 F1-помощь"
+send Down
+expect_row 12 "                   │    ►      Ввод пpогpаммы       ◄      │"
 send Escape
-[ "$(wait_exit)" = 0 ] || fail "no clean end after the resize"
+[ "$(wait_exit)" = 0 ] || fail "no clean end after the resizes"
 expect_terminal_restored
 echo "1 passed, 0 failed"

@@ -29,6 +29,7 @@ ScriptedConsole& ScriptedConsole::Type(std::string_view bytes) {
 }
 
 void ScriptedConsole::Record(WaitKind kind, int ms) {
+  if (!record_waits_) return;
   waits_.push_back({kind, now_ms_, ms, record_screens_ ? Screen() : TextScreen{}});
 }
 

@@ -55,8 +55,9 @@ class ScriptedConsole : public Console {
   ScriptedConsole& Type(std::string_view bytes);
   // How long after its last key the script may go on pausing and polling.
   void SetIdleLimitMs(long ms) { idle_limit_ms_ = ms; }
-  // Long runs can do without a copy of the screen at every wait.
+  // Long runs can do without a copy of the screen at every wait, or without the log of waits.
   void RecordScreens(bool on) { record_screens_ = on; }
+  void RecordWaits(bool on) { record_waits_ = on; }
 
   std::uint8_t WaitKey() override;
   bool KeyWaiting() override;
@@ -95,6 +96,7 @@ class ScriptedConsole : public Console {
   std::vector<Tone> tones_;
   int beeps_ = 0;
   bool record_screens_ = true;
+  bool record_waits_ = true;
 };
 
 // Text of screen row `row` (1-based) as UTF-8, each cell shown as its glyph.
