@@ -166,11 +166,14 @@ void TerminalConsole::PauseMs(int ms) {
   }
 }
 
-// Real sound comes later; until then both tones are the terminal's bell.
-void TerminalConsole::StartTone(int) {
-  Beep();
+void TerminalConsole::StartTone(int hz) {
+  if (remote_session_ || tone_.Failed())
+    Beep();
+  else
+    tone_.Start(hz);
 }
-void TerminalConsole::StopTone() {}
+
+void TerminalConsole::StopTone() { tone_.Stop(); }
 
 void TerminalConsole::Beep() {
   if (!closed_) beep();

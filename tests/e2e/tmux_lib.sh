@@ -21,14 +21,15 @@ fail() {
   exit 1
 }
 
-# start_program BINARY: runs it with LANG, LC_ALL and LC_CTYPE unset. Its pid, its exit code
+# start_program BINARY: runs it with LANG, LC_ALL and LC_CTYPE unset and PROGRAM_ENV's
+# words (env's -u NAME options first, then NAME=value settings). Its pid, its exit code
 # and the terminal modes before and after it are kept; the pane lives on after it, so the
 # terminal it left can be looked at.
 start_program() {
   rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
     "stty -g > '$E2E_DIR/stty.before';
-     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; exec env -u LANG -u LC_ALL -u LC_CTYPE \"$1\"';
+     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; exec env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\"';
      echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
 }
 
