@@ -173,7 +173,9 @@ void TerminalConsole::StartTone(int hz) {
     tone_.Start(hz);
 }
 
-void TerminalConsole::StopTone() { tone_.Stop(); }
+void TerminalConsole::StopTone() {
+  tone_.Stop();
+}
 
 void TerminalConsole::Beep() {
   if (!closed_) beep();

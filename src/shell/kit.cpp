@@ -89,6 +89,26 @@ std::uint8_t ReadKeyCode(Context& ctx) {
   return key == 0 ? ctx.con.WaitKey() : key;
 }
 
+void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
+  ctx.con.ClearWindow();
+  ctx.con.SetBackground(1);
+  ctx.con.SetForeground(14);
+  FillScreen(ctx, 0);
+  DrawFrame(ctx, 20, 6, 60, 15);
+  WritePlaced(ctx, texts);
+}
+
+std::int16_t AskMenu(Context& ctx, int help_context, void (*draw)(Context&)) {
+  constexpr int kSelectorOffset = 4;  // the selector's result minus this is the menu's
+  int choice = 0;
+  do {
+    draw(ctx);
+    ctx.st.HelpContext = static_cast<std::int16_t>(help_context);
+    choice = SelectItem(ctx) - kSelectorOffset;
+  } while (choice == kSelectorHelp - kSelectorOffset);
+  return static_cast<std::int16_t>(choice);
+}
+
 int SelectItem(Context& ctx) {
   return Select(ctx, {10, 12, 25, 53, true, nullptr});
 }

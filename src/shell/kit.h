@@ -33,4 +33,14 @@ std::uint8_t ReadKeyCode(Context& ctx);
 int SelectItem(Context& ctx);
 int SelectSpeed(Context& ctx);
 
+// Menu results of SelectItem's menus: 1 and 2 for the items, 23 for ESC.
+inline constexpr int kMenuFirstItem = 1;
+inline constexpr int kMenuSecondItem = 2;
+inline constexpr int kMenuEsc = 23;
+// A blue screen with the yellow menu box of columns 20 to 60, rows 6 to 15, and its texts.
+void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts);
+// Draws a menu with `draw` and asks SelectItem under `help_context`; after the help the menu
+// is drawn anew and asked again. The menu result.
+std::int16_t AskMenu(Context& ctx, int help_context, void (*draw)(Context&));
+
 }  // namespace pm

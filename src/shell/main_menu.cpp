@@ -11,9 +11,6 @@ namespace pm {
 
 namespace {
 
-constexpr int kSelectorOffset = 4;  // selector result minus this is the menu result
-constexpr int kChoiceHelp = 7;
-
 constexpr PlacedText kMainMenuTexts[] = {
     {32, 8, "ВАРИАНТЫ РАБОТЫ:"_cp}, {32, 10, "Готовая пpогpамма"_cp}, {32, 12, "Ввод пpогpаммы"_cp},
     {32, 18, "ESC-выход в DOS"_cp}, {34, 20, "F1-помощь"_cp},
@@ -41,16 +38,7 @@ void StartUp(Context& ctx) {
 
 void MainMenu(Context& ctx, std::int16_t& choice) {
   Console& con = ctx.con;
-  do {
-    con.ClearWindow();
-    con.SetBackground(1);
-    con.SetForeground(14);
-    FillScreen(ctx, 0);
-    DrawFrame(ctx, 20, 6, 60, 15);
-    WritePlaced(ctx, kMainMenuTexts);
-    ctx.st.HelpContext = 2;
-    choice = static_cast<std::int16_t>(SelectItem(ctx) - kSelectorOffset);
-  } while (choice == kChoiceHelp);
+  choice = AskMenu(ctx, 2, [](Context& c) { DrawMenuScreen(c, kMainMenuTexts); });
   if (ctx.st.EscPressed) {
     con.ClearWindow();
     con.MoveCursor(30, 13);

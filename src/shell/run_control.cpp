@@ -9,14 +9,11 @@ namespace pm {
 
 namespace {
 
-constexpr int kItemOffset = 4;   // SelectItem's result minus this is the menu result
-constexpr int kSpeedOffset = 5;  // likewise for SelectSpeed
-constexpr int kMenuHelp = 7;
-constexpr int kMenuEsc = 23;
-constexpr int kChoiceRun = 1;
-constexpr int kChoiceEditor = 2;
-constexpr int kModeAutomatic = 1;
-constexpr int kModeStep = 2;
+constexpr int kSpeedOffset = 5;  // SelectSpeed's result minus this is the speed menu's
+constexpr int kChoiceRun = kMenuFirstItem;
+constexpr int kChoiceEditor = kMenuSecondItem;
+constexpr int kModeAutomatic = kMenuFirstItem;
+constexpr int kModeStep = kMenuSecondItem;
 constexpr int kSpeedHelp = 6;
 constexpr int kSpeedEsc = 22;
 constexpr int kNoDataMs = 1500;
@@ -121,24 +118,11 @@ void Run(Context& ctx, bool user_program) {
 }  // namespace
 
 void ModesMenu(Context& ctx, std::int16_t& choice) {
-  do {
-    ctx.con.ClearWindow();
-    ctx.con.SetBackground(1);
-    ctx.con.SetForeground(14);
-    FillScreen(ctx, 0);
-    DrawFrame(ctx, 20, 6, 60, 15);
-    WritePlaced(ctx, kModesMenuTexts);
-    ctx.st.HelpContext = 3;
-    choice = static_cast<std::int16_t>(SelectItem(ctx) - kItemOffset);
-  } while (choice == kMenuHelp);
+  choice = AskMenu(ctx, 3, [](Context& c) { DrawMenuScreen(c, kModesMenuTexts); });
 }
 
 void RunModesMenu(Context& ctx, std::int16_t& mode) {
-  do {
-    DrawRunModesScreen(ctx, kRunModesTexts);
-    ctx.st.HelpContext = 4;
-    mode = static_cast<std::int16_t>(SelectItem(ctx) - kItemOffset);
-  } while (mode == kMenuHelp);
+  mode = AskMenu(ctx, 4, [](Context& c) { DrawRunModesScreen(c, kRunModesTexts); });
 }
 
 // A smaller box over the run-modes screen, in the colours that screen left.

@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kEndLimitS = 1.0;
 constexpr double kCpuLimitS = 0.2;
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
 
 bool ReadUntil(int master, const std::string& wanted, double limit_s) {
   std::string seen;

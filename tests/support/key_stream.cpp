@@ -29,12 +29,14 @@ std::string BrokenCatalogue(const MachineState& st) {
   for (int slot = 1; slot < st.CurSlot; ++slot) {
     const int end = st.ProgLen[slot];
     if (st.ProgName[slot].empty() || end == 0) continue;
-    if (end < 1 || end > kProgramSize) return "slot " + std::to_string(slot) + " ends outside 1..30";
+    if (end < 1 || end > kProgramSize)
+      return "slot " + std::to_string(slot) + " ends outside 1..30";
     for (int p = 1; p < end; ++p)
       if (st.LibOp[slot][p] < OpLeft || st.LibOp[slot][p] > OpStop)
-        return "slot " + std::to_string(slot) + " holds code " +
-               std::to_string(st.LibOp[slot][p]) + " at " + std::to_string(p);
-    if (st.LibOp[slot][end] != 0) return "slot " + std::to_string(slot) + " has a command at its end";
+        return "slot " + std::to_string(slot) + " holds code " + std::to_string(st.LibOp[slot][p]) +
+               " at " + std::to_string(p);
+    if (st.LibOp[slot][end] != 0)
+      return "slot " + std::to_string(slot) + " has a command at its end";
   }
   return "";
 }
