@@ -25,6 +25,7 @@ TEST(KeyStream, SeedsAndFormerFindingsBreakNoInvariant) {
   int files = 0;
   for (const char* folder : {"corpus", "regressions"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(POSTMACHINE_FUZZ_DIR) / folder)) {
+      if (entry.path().extension() == ".md") continue;
       const std::vector<std::uint8_t> stream = ReadFile(entry.path());
       EXPECT_EQ(test::RunKeyStream(stream.data(), stream.size()), "") << entry.path();
       ++files;
