@@ -79,7 +79,11 @@ while [ "$sent" -lt "$total" ]; do
   # SOAK_TRACE=1 shows where the storm is: the first line with text, after every batch.
   [ -z "${SOAK_TRACE:-}" ] || screen_text | grep -m1 -v '^ *$' | cut -c1-70 || true
   if ((sent % 10000 == 0)); then
-    back_to_main_menu || fail "no way back to an intact main menu after $sent keys"
+    back_to_main_menu || {
+      echo "exit codes so far: $(sort "$codes" | uniq -c | tr -s " \n" " ")"
+      ps -o pid,stat,time,args --ppid "$(tm display-message -p '#{pane_pid}')" || true
+      fail "no way back to an intact main menu after $sent keys"
+    }
     checkpoints=$((checkpoints + 1))
     echo "$sent keys: main menu intact"
   fi
