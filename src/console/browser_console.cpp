@@ -47,10 +47,6 @@ constexpr double kMaxMadeUpMs = 100;
 
 }  // namespace
 
-BrowserConsole::BrowserConsole() {
-  JsDropKeys();
-}
-
 BrowserConsole::~BrowserConsole() {
   JsStopTone();
 }

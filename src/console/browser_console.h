@@ -14,7 +14,7 @@ namespace pm {
 
 class BrowserConsole : public Console {
  public:
-  BrowserConsole();
+  BrowserConsole() = default;
   ~BrowserConsole() override;
   BrowserConsole(const BrowserConsole&) = delete;
   BrowserConsole& operator=(const BrowserConsole&) = delete;

@@ -1,5 +1,5 @@
 // The built-in program in the browser: marks set in the editor, a fast run to the aligned
-// result, the editor's refusal with its tone, and a run held up as in a hidden tab.
+// result, a run held up as in a hidden tab, the editor's help, its refusal with its tone.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -87,6 +87,18 @@ describe('the built-in program', () => {
       setHidden(false);
     });
     await expectAlignedResult(program);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  test('F1 in the editor opens its help; ESC returns to the editor, marks kept', async () => {
+    const program = await openAtModesMenu();
+    await setThreeMarks(program);
+    await program.press('F1');
+    await program.waitForText('ВНИМАНИЕ!!! Ставить метку на  отмеченную ячейку  и  сти-');
+    await program.press('Esc');
+    await program.waitForText('Поставить метку');
+    await program.waitForRow(3, THREE_MARKS);
     assert.deepEqual(program.errors, []);
     await program.close();
   });

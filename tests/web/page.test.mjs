@@ -67,6 +67,24 @@ describe('introduction and main menu', () => {
     await program.close();
   });
 
+  test('moving the pointer redraws only the cells that changed', async () => {
+    const program = await openAtMainMenu();
+    await program.waitForRow(10, MENU_ROW_10);
+    await program.page.evaluate(() => {
+      window.redrawnCells = new Set();
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          if (change.type === 'childList') window.redrawnCells.add(change.target);
+        }
+      }).observe(document.getElementById('screen'), { childList: true, subtree: true });
+    });
+    await program.press('Down');
+    await program.waitForRow(12, MENU_ROW_12_CHOSEN);
+    // Two pointers off row 10, two onto row 12.
+    assert.equal(await program.page.evaluate(() => window.redrawnCells.size), 4);
+    await program.close();
+  });
+
   test('keys the program does not know are ignored', async () => {
     const program = await openAtMainMenu();
     await program.press('Shift', 'Tab', 'PageDown', 'Home', 'F2', 'x', 'Backspace', 'Insert');
