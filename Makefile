@@ -1,22 +1,26 @@
-# The two commands of the README: `make run` and `make test`. Both first install what is
-# missing, then configure and build into build/.
+# The commands of the README: `make run`, `make test` and `make web`. Each first installs
+# what is missing, then configures and builds: the terminal program into build/, the page
+# into build-web/.
 BUILD := build
 SAN_BUILD := build-san
+WEB_BUILD := build-web
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: run test build sanitize fuzz soak deps format clean
+.PHONY: run test build sanitize fuzz soak web deps format clean
 
 run: build
 	@./$(BUILD)/postmachine
 
-# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests last.
-test: build sanitize
+# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests, then the
+# browser tests last.
+test: build sanitize web
 	@$(MAKE) --no-print-directory fuzz FUZZ_TIME=60
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 build: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
@@ -43,6 +47,13 @@ fuzz: sanitize
 soak: build
 	bash tests/soak/soak.sh $(BUILD)/postmachine $(SOAK_KEYS)
 
+# Debian's emscripten finds the Node.js modules it runs only through NODE_PATH.
+web: export NODE_PATH := /usr/share/nodejs
+web: deps
+	@test -f $(WEB_BUILD)/build.ninja || \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	@cmake --build $(WEB_BUILD)
+
 deps:
 	@bash scripts/deps.sh
 
@@ -50,4 +61,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing.
-# Each package is checked by a file or command it provides, so when nothing is missing no
-# package manager is asked anything.
+# Installs the Debian packages the build and the tests need, when some are missing, and the
+# browser tests' npm packages from package-lock.json. Each package is checked by a file or
+# command it provides, so when nothing is missing no package manager is asked anything.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 have() { compgen -G "$1" >/dev/null; }
 
@@ -22,6 +23,11 @@ need libgtest-dev have '/usr/lib/*/libgtest.a'
 need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
 need tmux command -v tmux
 need clang command -v clang++
+# The browser build and its tests.
+need emscripten command -v em++
+need chromium command -v chromium
+need nodejs command -v node
+need npm command -v npm
 
 sudo=()
 updated=false
@@ -46,4 +52,11 @@ clang_version=$(clang++ -dumpversion | cut -d. -f1)
 if ! have "/usr/lib/llvm-$clang_version/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a"; then
   echo "Installing the sanitizer and fuzzer runtimes of clang $clang_version"
   install "libclang-rt-$clang_version-dev" || install "libclang-common-$clang_version-dev"
+fi
+
+# npm records what it installed in node_modules/.package-lock.json; newer than the lock file
+# means node_modules is what the lock file asks for.
+if ! [ node_modules/.package-lock.json -nt package-lock.json ]; then
+  echo "Installing the browser tests' npm packages (npm ci)"
+  npm ci --no-audit --no-fund
 fi

@@ -1,0 +1,131 @@
+#include "console/browser_console.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/cp866.h"
+
+// The page's side of each operation (web/screen.js).
+// clang-format off
+EM_JS(void, JsDrawCell, (int index, int glyph, int attr), {
+  PostMachinePage.drawCell(index, glyph, attr);
+});
+EM_JS(void, JsPlaceCursor, (int index), { PostMachinePage.placeCursor(index); });
+EM_JS(int, JsTakeKey, (), { return PostMachinePage.takeKey(); });
+EM_JS(void, JsDropKeys, (), { PostMachinePage.dropKeys(); });
+EM_JS(void, JsStartTone, (int hz), { PostMachinePage.startTone(hz); });
+EM_JS(void, JsStopTone, (), { PostMachinePage.stopTone(); });
+EM_JS(void, JsBeep, (), { PostMachinePage.beep(); });
+EM_JS(void, JsShowEnded, (const char* fault), {
+  PostMachinePage.showEnded(UTF8ToString(fault));
+});
+EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
+// Returns after `ms` milliseconds (-1: no limit) or, with `until_key`, as soon as
+// a key is queued, whichever comes first; meanwhile the browser runs, paints and takes keys.
+EM_ASYNC_JS(void, JsWait, (int ms, int until_key), {
+  await new Promise(resolve => PostMachinePage.wait(ms, until_key !== 0, resolve));
+});
+// clang-format on
+
+namespace pm {
+
+namespace {
+
+// How the page hands over a key: a Unicode code point for a character (and for Enter, ESC,
+// Backspace and Tab as their control codes), or kScanFlag plus the PC scan code for a key
+// without a character; kNoKey when the queue is empty.
+constexpr int kNoKey = -1;
+constexpr int kScanFlag = 0x200000;
+constexpr int kWaitForever = -1;
+// A browser wakes a timer late by up to a frame or so; pauses in a row make up for that
+// lateness, so ten pauses of 10 ms take 100 ms. A longer lag (a hidden tab, a busy machine)
+// is not made up: the program goes on at its pace from where it is.
+constexpr double kMaxMadeUpMs = 100;
+
+}  // namespace
+
+BrowserConsole::~BrowserConsole() {
+  JsStopTone();
+}
+
+std::uint8_t BrowserConsole::WaitKey() {
+  pausing_ = false;
+  Flush();
+  TakeTypedKeys();
+  while (keys_.empty()) {
+    JsWait(kWaitForever, 1);
+    TakeTypedKeys();
+  }
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+// Polls without giving the browser a turn: every caller pauses or waits for a key right
+// after, and that is where new keys come in.
+bool BrowserConsole::KeyWaiting() {
+  Flush();
+  TakeTypedKeys();
+  return !keys_.empty();
+}
+
+void BrowserConsole::PauseMs(int ms) {
+  Flush();
+  const double now = emscripten_get_now();
+  if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;
+  pause_end_ms_ += ms;
+  pausing_ = true;
+  JsWait(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), 0);
+}
+
+void BrowserConsole::StartTone(int hz) {
+  JsStartTone(hz);
+}
+
+void BrowserConsole::StopTone() {
+  JsStopTone();
+}
+
+void BrowserConsole::Beep() {
+  JsBeep();
+}
+
+void BrowserConsole::Flush() {
+  const TextScreen::Cells& cells = Screen().AllCells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (shown_valid_ && cells[i] == shown_[i]) continue;
+    JsDrawCell(static_cast<int>(i), static_cast<int>(GlyphOf(cells[i].byte)), cells[i].attr);
+  }
+  shown_ = cells;
+  shown_valid_ = true;
+  const int cursor = (Screen().CursorRow() - 1) * kScreenColumns + (Screen().CursorColumn() - 1);
+  if (cursor != shown_cursor_) JsPlaceCursor(cursor);
+  shown_cursor_ = cursor;
+}
+
+void BrowserConsole::AwaitRestart(std::string_view fault) {
+  Flush();
+  JsStopTone();
+  JsShowEnded(std::string(fault).c_str());
+  JsDropKeys();
+  keys_.clear();
+  WaitKey();
+  JsHideEnded();
+}
+
+void BrowserConsole::TakeTypedKeys() {
+  for (int key = JsTakeKey(); key != kNoKey; key = JsTakeKey()) {
+    if ((key & kScanFlag) != 0) {
+      keys_.push_back(0);
+      keys_.push_back(static_cast<std::uint8_t>(key & 0xFF));
+      continue;
+    }
+    const int byte = Cp866ByteOf(static_cast<char32_t>(key));
+    if (byte > 0) keys_.push_back(static_cast<std::uint8_t>(byte));  // no byte: not our key
+  }
+}
+
+}  // namespace pm

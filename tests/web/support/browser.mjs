@@ -1,0 +1,195 @@
+// Helpers for the browser tests: the built page (POSTMACHINE_WEB_DIR) served from a static
+// server on the loopback address, Debian's chromium found on PATH and driven by
+// playwright-core, and the grid read back as rows of text and text-mode colours.
+import { spawnSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+import { chromium } from 'playwright-core';
+
+import { startStaticServer } from './static_server.mjs';
+
+export const webDir = process.env.POSTMACHINE_WEB_DIR;
+export const screensDir = process.env.POSTMACHINE_SCREENS_DIR;
+
+// The 16 text-mode colours as a VGA shows them, in text-mode order (blue is 1).
+const VGA_PALETTE = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
+  [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
+  [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+// The colour number of a computed CSS colour, 'blink' for a glyph hidden by the blink,
+// or the CSS text when it is none of them.
+function colourNumber(css) {
+  const m = css.match(/^rgba?\((\d+), (\d+), (\d+)(?:, ([\d.]+))?\)$/);
+  if (!m) return css;
+  if (m[4] !== undefined && Number(m[4]) === 0) return 'blink';
+  const rgb = [Number(m[1]), Number(m[2]), Number(m[3])];
+  const n = VGA_PALETTE.findIndex((c) => c.every((v, i) => v === rgb[i]));
+  return n >= 0 ? n : css;
+}
+
+// A user's browser may live elsewhere: POSTMACHINE_CHROMIUM names it, else PATH is searched.
+function findChromium() {
+  if (process.env.POSTMACHINE_CHROMIUM) return process.env.POSTMACHINE_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+    if (found.status === 0 && found.stdout.trim()) return found.stdout.trim();
+  }
+  throw new Error('no chromium on PATH (set POSTMACHINE_CHROMIUM)');
+}
+
+// The network here is closed: chromium must not try to reach anything of its own.
+const CHROMIUM_FLAGS = [
+  '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--disable-quic',
+  '--autoplay-policy=no-user-gesture-required',
+];
+
+// One browser and one server for a test file; playwright gives the browser a fresh
+// temporary profile and passes --no-sandbox itself.
+export async function startBrowser() {
+  if (!webDir) throw new Error('POSTMACHINE_WEB_DIR is not set (run through ctest)');
+  const server = await startStaticServer(webDir);
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: CHROMIUM_FLAGS,
+    env: { ...process.env, TMPDIR: tmpdir() },
+  });
+  return {
+    browser,
+    url: server.url,
+    async open(options = {}) {
+      const page = await browser.newPage({
+        viewport: options.viewport ?? { width: 800, height: 520 },
+        reducedMotion: options.reducedMotion ?? 'reduce',
+      });
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error));
+      await page.goto(server.url + 'index.html');
+      return new ProgramPage(page, errors);
+    },
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+// Keys as the tests name them, in playwright's names.
+const KEY_NAMES = {
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+  Esc: 'Escape', Space: ' ',
+};
+
+export class ProgramPage {
+  constructor(page, errors) {
+    this.page = page;
+    this.errors = errors;
+  }
+
+  // Row n (1-based) as the page shows it.
+  async row(n) {
+    return this.page.evaluate((r) => document.querySelectorAll('#screen .row')[r - 1].textContent, n);
+  }
+
+  async screenText() {
+    return this.page.evaluate(() =>
+      [...document.querySelectorAll('#screen .row')].map((r) => r.textContent).join('\n'));
+  }
+
+  // Until `text` shows anywhere on the grid.
+  async waitForText(text, timeout = 10000) {
+    try {
+      await this.page.waitForFunction(
+          (t) => document.getElementById('screen').textContent.includes(t), text, { timeout });
+    } catch (error) {
+      throw new Error(`never showed: ${JSON.stringify(text)}\n${await this.screenText()}`);
+    }
+  }
+
+  // Until row n, trailing blanks aside, is `text`.
+  async waitForRow(n, text, timeout = 5000) {
+    try {
+      await this.page.waitForFunction(([r, t]) =>
+        document.querySelectorAll('#screen .row')[r - 1].textContent.trimEnd() === t,
+      [n, text], { timeout });
+    } catch (error) {
+      throw new Error(`row ${n} is ${JSON.stringify(await this.row(n))}, expected ${JSON.stringify(text)}`);
+    }
+  }
+
+  // The cell at (column, row), 1-based: its glyph and its colour numbers.
+  async cell(column, row) {
+    const seen = await this.page.evaluate(([c, r]) => {
+      const cell = document.querySelectorAll('#screen .row')[r - 1].children[c - 1];
+      const style = getComputedStyle(cell);
+      return { glyph: cell.textContent, color: style.color, background: style.backgroundColor };
+    }, [column, row]);
+    return { glyph: seen.glyph, fg: colourNumber(seen.color), bg: colourNumber(seen.background) };
+  }
+
+  async press(...keys) {
+    for (const key of keys) await this.page.keyboard.press(KEY_NAMES[key] ?? key);
+  }
+
+  // Characters typed one key each, as a keyboard with their layout gives them: Cyrillic
+  // letters as the key events of a Russian layout.
+  async type(text) {
+    for (const ch of text) {
+      if (ch.codePointAt(0) < 0x80) {
+        await this.page.keyboard.press(ch);
+        continue;
+      }
+      this.cdp ??= await this.page.context().newCDPSession(this.page);
+      await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch });
+      await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+    }
+  }
+
+  // Every (foreground/background) pair on the screen.
+  async colourPairs() {
+    const pairs = await this.page.evaluate(() => [...new Set(
+        [...document.querySelectorAll('#screen span')].map((cell) => {
+          const style = getComputedStyle(cell);
+          return style.color + '/' + style.backgroundColor;
+        }))]);
+    return pairs.map((pair) => pair.split('/').map(colourNumber).join('/')).sort();
+  }
+
+  async tones() {
+    return this.page.evaluate(() => PostMachinePage.toneLog.filter((t) => t.kind === 'tone'));
+  }
+
+  async visibleStatus() {
+    return this.page.evaluate(() =>
+      [...document.querySelectorAll('.status')].filter((p) => !p.hidden).map((p) => p.id));
+  }
+
+  // A picture of the grid for the README.
+  async screenshot(name) {
+    mkdirSync(screensDir, { recursive: true });
+    // Whole pixels inside the grid: its edges may fall between pixels of the page around it.
+    const box = await this.page.locator('#screen').boundingBox();
+    const x = Math.ceil(box.x), y = Math.ceil(box.y);
+    const clip = {
+      x, y, width: Math.floor(box.x + box.width) - x, height: Math.floor(box.y + box.height) - y,
+    };
+    await this.page.screenshot({ path: path.join(screensDir, name + '.png'), clip });
+  }
+
+  async close() {
+    await this.page.close();
+  }
+}
+
+// The intro page 1 is on the screen once the opening sweep is done.
+export async function openAtIntro(env, options) {
+  const program = await env.open(options);
+  await program.waitForText('Для начала pаботы нажмите ESC.');
+  return program;
+}
