@@ -9,7 +9,7 @@ FUZZ_TIME ?= 300
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: run test build sanitize fuzz soak web deps format clean
+.PHONY: run test build sanitize fuzz soak web screens deps format clean
 
 run: build
 	@./$(BUILD)/postmachine
@@ -53,6 +53,10 @@ web: deps
 	@test -f $(WEB_BUILD)/build.ninja || \
 	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(WEB_BUILD)
+
+# The README's pictures of the main screens, taken anew by the browser tests.
+screens: web
+	POSTMACHINE_SCREENS_DIR=$(CURDIR)/docs/screens ctest --test-dir $(WEB_BUILD) -j $(JOBS)
 
 deps:
 	@bash scripts/deps.sh

@@ -11,7 +11,8 @@ import { chromium } from 'playwright-core';
 import { startStaticServer } from './static_server.mjs';
 
 export const webDir = process.env.POSTMACHINE_WEB_DIR;
-export const screensDir = process.env.POSTMACHINE_SCREENS_DIR;
+// Pictures go beside the page unless `make screens` asks for the README's folder.
+export const screensDir = process.env.POSTMACHINE_SCREENS_DIR ?? path.join(webDir, 'screens');
 
 // The 16 text-mode colours as a VGA shows them, in text-mode order (blue is 1).
 const VGA_PALETTE = [
