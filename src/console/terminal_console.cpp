@@ -337,7 +337,10 @@ void TerminalConsole::PrintFinalScreen() const {
         if ((fg & 8) != 0 && !sixteen_colours_) out += "1;";
         if ((cell.attr & kBlinkBit) != 0) out += "5;";
         out += std::to_string(((fg & 8) != 0 && sixteen_colours_ ? 90 : 30) + kAnsiOf[fg & 7]);
-        out += ";" + std::to_string(40 + kAnsiOf[bg]) + "m";
+        // Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
+        out += ';';
+        out += std::to_string(40 + kAnsiOf[bg]);
+        out += 'm';
         last_attr = cell.attr;
       }
       AppendUtf8(out, GlyphOf(cell.byte));
