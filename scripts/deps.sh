@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing.
+# Installs the Debian packages the build and the tests need, when some are missing; with the
+# argument `bench`, also what the benchmark needs.
 # Each package is checked by a file or command it provides, so when nothing is missing no
 # package manager is asked anything.
 set -euo pipefail
@@ -21,6 +22,9 @@ need libncurses-dev have '/usr/lib/*/pkgconfig/ncursesw.pc'
 need libgtest-dev have '/usr/lib/*/libgtest.a'
 need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
 need tmux command -v tmux
+if [ "${1:-}" = bench ]; then
+  need libbenchmark-dev have '/usr/lib/*/cmake/benchmark/benchmarkConfig.cmake'
+fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
