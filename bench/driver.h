@@ -11,7 +11,7 @@
 #include "lower_bound.h"
 #include "model_replay.h"
 #include "pty_session.h"
-#include "virtual_terminal.h"
+#include "terminal_names.h"
 
 namespace bench {
 

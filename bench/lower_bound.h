@@ -4,7 +4,7 @@
 // cell before, and the glyph's UTF-8 bytes; then a move to where the cursor ends.
 #pragma once
 
-#include "virtual_terminal.h"
+#include "terminal_names.h"
 
 namespace bench {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/scripted_console.h"
-#include "virtual_terminal.h"
+#include "terminal_names.h"
 
 namespace bench {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "virtual_terminal.h"
+#include "terminal_names.h"
 
 namespace bench {
 

@@ -1,6 +1,6 @@
-// Just enough of an xterm to follow what a curses program writes: UTF-8 glyphs, cursor
-// moves, erasing, insert/delete, scrolling regions and colours. The benchmark reads the
-// screen from it to know where the program is and which cells an update changed.
+// Just enough of an xterm to follow what a full-screen program writes: UTF-8 glyphs, cursor
+// moves, erasing, inserting and deleting, scrolling regions and colours. Tests read the
+// screen the painter's bytes make; the benchmark reads the real program's screen from it.
 #pragma once
 
 #include <array>
@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-namespace bench {
+namespace pm::test {
 
-inline constexpr int kRows = 25;
-inline constexpr int kColumns = 80;
+inline constexpr int kTermRows = 25;
+inline constexpr int kTermColumns = 80;
 
 // Graphic rendition; colours are the terminal's numbers (red is 1), -1 its default.
 struct Rendition {
@@ -29,7 +29,7 @@ struct TermCell {
   friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
-using TermScreen = std::array<std::array<TermCell, kColumns>, kRows>;
+using TermScreen = std::array<std::array<TermCell, kTermColumns>, kTermRows>;
 
 // Cursor position, 0-based; `pending_wrap` after a glyph in the last column.
 struct TermCursor {
@@ -77,7 +77,7 @@ class VirtualTerminal {
   TermCursor saved_cursor_;
   Rendition pen_;
   Rendition saved_pen_;
-  int scroll_top_ = 0, scroll_bottom_ = kRows - 1;
+  int scroll_top_ = 0, scroll_bottom_ = kTermRows - 1;
   bool insert_mode_ = false;
   bool autowrap_ = true;
   bool app_cursor_keys_ = false;
@@ -95,4 +95,4 @@ class VirtualTerminal {
 // Bytes of the UTF-8 form of one code point.
 int Utf8Length(char32_t c);
 
-}  // namespace bench
+}  // namespace pm::test

@@ -1,10 +1,10 @@
-#include "virtual_terminal.h"
+#include "support/virtual_terminal.h"
 
 #include <algorithm>
 
 #include "console/cp866.h"
 
-namespace bench {
+namespace pm::test {
 
 int Utf8Length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -20,7 +20,7 @@ std::string VirtualTerminal::RowText(int row) const {
 }
 
 bool VirtualTerminal::Shows(std::string_view utf8) const {
-  for (int row = 0; row < kRows; ++row)
+  for (int row = 0; row < kTermRows; ++row)
     if (RowText(row).find(utf8) != std::string::npos) return true;
   return false;
 }
@@ -70,7 +70,7 @@ void VirtualTerminal::Control(unsigned char byte) {
       if (cursor_.column > 0 && !cursor_.pending_wrap) --cursor_.column;
       cursor_.pending_wrap = false;
       break;
-    case '\t': MoveTo(cursor_.row, std::min(kColumns - 1, (cursor_.column / 8 + 1) * 8)); break;
+    case '\t': MoveTo(cursor_.row, std::min(kTermColumns - 1, (cursor_.column / 8 + 1) * 8)); break;
     case 7: ++bells_; break;
     default: break;
   }
@@ -122,8 +122,8 @@ int VirtualTerminal::Param(std::size_t i, int fallback) const {
 }
 
 void VirtualTerminal::MoveTo(int row, int column) {
-  cursor_.row = std::clamp(row, 0, kRows - 1);
-  cursor_.column = std::clamp(column, 0, kColumns - 1);
+  cursor_.row = std::clamp(row, 0, kTermRows - 1);
+  cursor_.column = std::clamp(column, 0, kTermColumns - 1);
   cursor_.pending_wrap = false;
 }
 
@@ -142,7 +142,7 @@ void VirtualTerminal::Csi(char final_byte) {
       MoveTo(std::max(at.row - n, at.row >= scroll_top_ ? scroll_top_ : 0), at.column);
       break;
     case 'B':
-      MoveTo(std::min(at.row + n, at.row <= scroll_bottom_ ? scroll_bottom_ : kRows - 1),
+      MoveTo(std::min(at.row + n, at.row <= scroll_bottom_ ? scroll_bottom_ : kTermRows - 1),
              at.column);
       break;
     case 'C': MoveTo(at.row, at.column + n); break;
@@ -154,28 +154,28 @@ void VirtualTerminal::Csi(char final_byte) {
     case 'd': MoveTo(n - 1, at.column); break;
     case 'J': {
       const int mode = Param(0, 0);
-      const int first = mode == 0 ? at.row + 1 : 0, last = mode == 1 ? at.row - 1 : kRows - 1;
-      if (mode == 0) EraseCells(at.row, at.column, kColumns - 1);
+      const int first = mode == 0 ? at.row + 1 : 0, last = mode == 1 ? at.row - 1 : kTermRows - 1;
+      if (mode == 0) EraseCells(at.row, at.column, kTermColumns - 1);
       if (mode == 1) EraseCells(at.row, 0, at.column);
-      for (int r = first; r <= last; ++r) EraseCells(r, 0, kColumns - 1);
+      for (int r = first; r <= last; ++r) EraseCells(r, 0, kTermColumns - 1);
       break;
     }
     case 'K': {
       const int mode = Param(0, 0);
-      EraseCells(at.row, mode == 0 ? at.column : 0, mode == 1 ? at.column : kColumns - 1);
+      EraseCells(at.row, mode == 0 ? at.column : 0, mode == 1 ? at.column : kTermColumns - 1);
       break;
     }
-    case 'X': EraseCells(at.row, at.column, std::min(kColumns - 1, at.column + n - 1)); break;
+    case 'X': EraseCells(at.row, at.column, std::min(kTermColumns - 1, at.column + n - 1)); break;
     case 'P': {
       auto& line = screen_[static_cast<std::size_t>(at.row)];
-      const int count = std::min(n, kColumns - at.column);
+      const int count = std::min(n, kTermColumns - at.column);
       std::move(line.begin() + at.column + count, line.end(), line.begin() + at.column);
-      EraseCells(at.row, kColumns - count, kColumns - 1);
+      EraseCells(at.row, kTermColumns - count, kTermColumns - 1);
       break;
     }
     case '@': {
       auto& line = screen_[static_cast<std::size_t>(at.row)];
-      const int count = std::min(n, kColumns - at.column);
+      const int count = std::min(n, kTermColumns - at.column);
       std::move_backward(line.begin() + at.column, line.end() - count, line.end());
       EraseCells(at.row, at.column, at.column + count - 1);
       break;
@@ -193,7 +193,7 @@ void VirtualTerminal::Csi(char final_byte) {
       break;
     case 'r':
       scroll_top_ = Param(0, 1) - 1;
-      scroll_bottom_ = std::min(Param(1, kRows), kRows) - 1;
+      scroll_bottom_ = std::min(Param(1, kTermRows), kTermRows) - 1;
       MoveTo(0, 0);
       break;
     case 'm': SelectRendition(); break;
@@ -214,7 +214,7 @@ void VirtualTerminal::PrivateMode(int mode, bool on) {
     case 1049:
       if (on) {
         saved_cursor_ = cursor_, saved_pen_ = pen_, saved_screen_ = screen_;
-        for (int r = 0; r < kRows; ++r) EraseCells(r, 0, kColumns - 1);
+        for (int r = 0; r < kTermRows; ++r) EraseCells(r, 0, kTermColumns - 1);
       } else {
         screen_ = saved_screen_, cursor_ = saved_cursor_, pen_ = saved_pen_;
       }
@@ -280,7 +280,7 @@ void VirtualTerminal::Print(char32_t glyph) {
   if (insert_mode_) std::move_backward(line.begin() + cursor_.column, line.end() - 1, line.end());
   line[static_cast<std::size_t>(cursor_.column)] = {glyph, pen_};
   last_glyph_ = glyph;
-  if (cursor_.column == kColumns - 1)
+  if (cursor_.column == kTermColumns - 1)
     cursor_.pending_wrap = true;
   else
     ++cursor_.column;
@@ -290,7 +290,7 @@ void VirtualTerminal::LineFeed() {
   cursor_.pending_wrap = false;
   if (cursor_.row == scroll_bottom_)
     ScrollUp(scroll_top_, scroll_bottom_, 1);
-  else if (cursor_.row < kRows - 1)
+  else if (cursor_.row < kTermRows - 1)
     ++cursor_.row;
 }
 
@@ -306,22 +306,22 @@ void VirtualTerminal::ScrollUp(int top, int bottom, int count) {
   count = std::min(count, bottom - top + 1);
   for (int r = top; r <= bottom - count; ++r)
     screen_[static_cast<std::size_t>(r)] = screen_[static_cast<std::size_t>(r + count)];
-  for (int r = bottom - count + 1; r <= bottom; ++r) EraseCells(r, 0, kColumns - 1);
+  for (int r = bottom - count + 1; r <= bottom; ++r) EraseCells(r, 0, kTermColumns - 1);
 }
 
 void VirtualTerminal::ScrollDown(int top, int bottom, int count) {
   count = std::min(count, bottom - top + 1);
   for (int r = bottom; r >= top + count; --r)
     screen_[static_cast<std::size_t>(r)] = screen_[static_cast<std::size_t>(r - count)];
-  for (int r = top; r < top + count; ++r) EraseCells(r, 0, kColumns - 1);
+  for (int r = top; r < top + count; ++r) EraseCells(r, 0, kTermColumns - 1);
 }
 
 // Erased cells take the current background (xterm's back-colour erase), nothing else.
 void VirtualTerminal::EraseCells(int row, int from, int to) {
   Rendition blank;
   blank.bg = pen_.bg;
-  for (int c = std::max(0, from); c <= std::min(kColumns - 1, to); ++c)
+  for (int c = std::max(0, from); c <= std::min(kTermColumns - 1, to); ++c)
     screen_[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = {U' ', blank};
 }
 
-}  // namespace bench
+}  // namespace pm::test
