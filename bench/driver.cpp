@@ -14,10 +14,6 @@ constexpr auto kAnswerLimit = 3s;
 constexpr std::string_view kPointer = "►";
 constexpr std::string_view kFrame = "│";
 
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // The run screen in its scrolled view: the pointer on row 20 beside a command above 11.
 bool ShowsScrolledListing(const VirtualTerminal& terminal) {
   const std::string row = terminal.RowText(19);

@@ -11,18 +11,6 @@ namespace bench {
 
 namespace {
 
-// The terminal's colour numbers against the text mode's (both ways: the map is its own inverse).
-constexpr int kOtherOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int TextModeForeground(const Rendition& look) {
-  if (look.fg < 0) return 7;
-  return kOtherOrder[look.fg & 7] | ((look.fg & 8) != 0 || look.bold ? 8 : 0);
-}
-
-int TextModeBackground(const Rendition& look) {
-  return look.bg < 0 ? 0 : kOtherOrder[look.bg & 7];
-}
-
 std::string Hex(unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X", value);
@@ -34,9 +22,9 @@ std::string Hex(unsigned value) {
 bool SameCell(const TermCell& shown, const pm::Cell& model) {
   const int fg = model.attr & 15, bg = (model.attr >> 4) & 7;
   const bool blinks = (model.attr & pm::kBlinkBit) != 0;
-  const int shown_fg = TextModeForeground(shown.look);
+  const int shown_fg = pm::test::TextModeForeground(shown.look);
   const bool blank = shown.glyph == U' ' && !shown.look.underline;
-  return shown.glyph == pm::GlyphOf(model.byte) && TextModeBackground(shown.look) == bg &&
+  return shown.glyph == pm::GlyphOf(model.byte) && pm::test::TextModeBackground(shown.look) == bg &&
          (blank || shown_fg == fg || (blinks && shown_fg == bg));
 }
 
@@ -48,8 +36,8 @@ std::string FirstDifference(const TermScreen& shown, const pm::TextScreen& model
       const pm::Cell& expected = model.At(column, row);
       if (!SameCell(cell, expected))
         return "column " + std::to_string(column) + ", row " + std::to_string(row) + ": shows U+" +
-               Hex(cell.glyph) + " in " + std::to_string(TextModeForeground(cell.look)) + " on " +
-               std::to_string(TextModeBackground(cell.look)) + ", the model U+" +
+               Hex(cell.glyph) + " in " + std::to_string(pm::test::TextModeForeground(cell.look)) +
+               " on " + std::to_string(pm::test::TextModeBackground(cell.look)) + ", the model U+" +
                Hex(pm::GlyphOf(expected.byte)) + " in attribute " + Hex(expected.attr);
     }
   return "";

@@ -13,6 +13,10 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+inline double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
 struct Chunk {
   Clock::time_point at;
   std::string bytes;

@@ -74,8 +74,7 @@ std::vector<Update> Turns(const Figures& f, bool scrolled) {
 
 double DriftMs(const Figures& f, std::size_t commands) {
   const std::size_t last = std::min(commands, f.turns.size() - 2);
-  const double elapsed =
-      std::chrono::duration<double, std::milli>(f.turns[last].first - f.turns[0].first).count();
+  const double elapsed = Milliseconds(f.turns[last].first - f.turns[0].first);
   return elapsed - kPaceMs * static_cast<double>(last);
 }
 
@@ -83,8 +82,7 @@ std::vector<Row> PaceRows(const Figures& f) {
   if (f.turns.size() < kPacedCommands + 2) return {{"pace", "run too short", "", "", "NO"}};
   std::vector<double> intervals;
   for (std::size_t i = 1; i <= kPacedCommands; ++i)
-    intervals.push_back(
-        std::chrono::duration<double, std::milli>(f.turns[i].first - f.turns[i - 1].first).count());
+    intervals.push_back(Milliseconds(f.turns[i].first - f.turns[i - 1].first));
   double deviation = 0;
   for (double interval : intervals) deviation = std::max(deviation, std::abs(interval - kPaceMs));
   const double allowed = kPaceMs * kPaceTolerance;

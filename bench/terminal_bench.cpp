@@ -21,7 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using pm::test::kDown, pm::test::kEnter, pm::test::kEsc, pm::test::kLeft, pm::test::kRight,
     pm::test::kSpace;
-using pm::test::Key;
 
 constexpr int kPresses = 30;
 constexpr auto kIdleTime = 10s;
@@ -35,10 +34,6 @@ constexpr std::string_view kEditor = "Поставить метку";
 constexpr std::string_view kRunModesMenu = "Автоматический";
 constexpr std::string_view kSpeedBox = "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ";
 constexpr std::string_view kFarewell = "G O O D   B Y E";
-
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The echo program's round trip for the same bytes, the floor of every key latency.
 std::vector<double> RoundTrips(PtySession& echo, const std::string& bytes) {

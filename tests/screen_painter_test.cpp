@@ -15,7 +15,7 @@ using test::VirtualTerminal;
 
 // xterm's sequences; the capabilities a test takes away answer "".
 struct XtermCodes : TerminalCodes {
-  bool can_erase = true, can_move_rows = true, scrolls_at_last_cell = false;
+  bool can_move_rows = true, scrolls_at_last_cell = false;
 
   std::string MoveTo(int row, int column) const override {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -32,7 +32,7 @@ struct XtermCodes : TerminalCodes {
   std::string Bold() const override { return "\x1b[1m"; }
   std::string Reverse() const override { return "\x1b[7m"; }
   std::string Normal() const override { return "\x1b[m"; }
-  std::string EraseRestOfRow() const override { return can_erase ? "\x1b[K" : ""; }
+  std::string EraseRestOfRow() const override { return "\x1b[K"; }
   std::string DeleteRows(int count) const override {
     return can_move_rows ? "\x1b[" + std::to_string(count) + "M" : "";
   }
@@ -65,14 +65,6 @@ void Put(ShownCells& cells, int column, int row, std::string_view bytes) {
   Put(cells, column, row, bytes, kMenuFg, kMenuBg);
 }
 
-// The text-mode colours the virtual terminal shows, as the sixteen-colour mode sends them.
-constexpr int kTextModeOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int ShownForeground(const test::Rendition& look) {
-  const int fg = look.fg < 0 ? 7 : kTextModeOf[look.fg & 7] | (look.fg & 8);
-  return look.bold ? fg | 8 : fg;
-}
-
 // Every cell of the terminal shows the glyph and colours of `cells`, a blank its background.
 testing::AssertionResult Shows(const VirtualTerminal& term, const ShownCells& cells) {
   for (int row = 0; row < 25; ++row)
@@ -80,10 +72,10 @@ testing::AssertionResult Shows(const VirtualTerminal& term, const ShownCells& ce
       const ShownCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
       const test::TermCell& got =
           term.Screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      const int bg = got.look.bg < 0 ? 0 : kTextModeOf[got.look.bg & 7];
+      const int bg = test::TextModeBackground(got.look);
       const bool blank = got.glyph == U' ';  // erased cells keep only the background
-      if (got.glyph != GlyphOf(want.byte) || (!blank && ShownForeground(got.look) != want.fg) ||
-          bg != want.bg)
+      if (got.glyph != GlyphOf(want.byte) ||
+          (!blank && test::TextModeForeground(got.look) != want.fg) || bg != want.bg)
         return testing::AssertionFailure() << "column " << column + 1 << ", row " << row + 1;
     }
   return testing::AssertionSuccess();
@@ -194,7 +186,6 @@ TEST_F(ScreenPainterTest, ForgetPaintsEverythingAgain) {
 
 TEST_F(ScreenPainterTest, LastCellIsLeftAloneWhereAGlyphThereScrolls) {
   codes.scrolls_at_last_cell = true;
-  codes.can_erase = false;
   ShownCells screen = Filled(0, 7);
   Put(screen, 80, 25, "x", 0, 7);
   Paint(screen);

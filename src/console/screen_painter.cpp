@@ -9,8 +9,6 @@ namespace pm {
 
 namespace {
 
-// Text-mode colour order (blue is 1) against the terminal's (red is 1).
-constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kLastRow = kScreenRows - 1, kLastColumn = kScreenColumns - 1;
 constexpr int kShortestShiftedRun = 2;
 // What a row brought in by a shift shows: unlike any cell, so every cell of it is painted.
@@ -92,7 +90,7 @@ void ScreenPainter::PaintCells(const ShownCells& cells) {
 std::vector<ScreenPainter::RowShift> ScreenPainter::ShiftsWorthTrying(
     const ShownCells& cells) const {
   std::vector<RowShift> out;
-  if (!shown_known_ || codes_->DeleteRows(1).empty() || codes_->InsertRows(1).empty()) return out;
+  if (!shown_known_ || !moves_rows_) return out;
   for (int by : {1, 2, 3, -1, -2, -3}) {
     int first = 0;
     const int rows = LongestShiftedRun(cells, by, first);
@@ -143,9 +141,8 @@ ScreenPainter::Look ScreenPainter::LookOf(const ShownCell& cell) const {
   const bool bright = (cell.fg & 8) != 0;
   switch (mode_) {
     case ColourMode::kSixteen:
-      return {kTerminalColour[cell.fg & 7] + (bright ? 8 : 0), kTerminalColour[cell.bg & 7]};
-    case ColourMode::kEight:
-      return {kTerminalColour[cell.fg & 7], kTerminalColour[cell.bg & 7], bright};
+      return {kColourSwap[cell.fg & 7] + (bright ? 8 : 0), kColourSwap[cell.bg & 7]};
+    case ColourMode::kEight: return {kColourSwap[cell.fg & 7], kColourSwap[cell.bg & 7], bright};
     case ColourMode::kNone: return {-1, -1, bright, cell.bg != 0};
   }
   return {};
@@ -208,7 +205,6 @@ bool ScreenPainter::RewriteGap(const ShownCells& cells, int row, int column,
 bool ScreenPainter::EraseBlankRest(const ShownCells& cells, int row, int column) {
   const std::string erase = codes_->EraseRestOfRow();
   if (erase.empty() || mode_ == ColourMode::kNone) return false;
-  if (row == kLastRow && codes_->ScrollsAtLastCell()) return false;
   const ShownCell& first = cells[IndexOf(row, column)];
   std::size_t changed = 0;
   for (int c = column; c <= kLastColumn; ++c) {

@@ -39,6 +39,10 @@ class TerminalCodes {
   virtual bool ScrollsAtLastCell() const = 0;
 };
 
+// A text-mode colour (blue is 1) to the terminal's number for it (red is 1), and back: the
+// two orders swap blue with red and cyan with brown, so the map is its own inverse.
+inline constexpr int kColourSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // How the sixteen text-mode foregrounds and eight backgrounds are shown.
 enum class ColourMode {
   kSixteen,  // sixteen foregrounds, eight backgrounds
@@ -57,7 +61,10 @@ using ShownCells = std::array<ShownCell, kScreenColumns * kScreenRows>;
 
 class ScreenPainter {
  public:
-  ScreenPainter(const TerminalCodes& codes, ColourMode mode) : codes_(&codes), mode_(mode) {}
+  ScreenPainter(const TerminalCodes& codes, ColourMode mode)
+      : codes_(&codes),
+        mode_(mode),
+        moves_rows_(!codes.DeleteRows(1).empty() && !codes.InsertRows(1).empty()) {}
 
   // The terminal's screen, colours and cursor are unknown (cleared, resized, disturbed):
   // the next Paint sends every cell.
@@ -92,6 +99,7 @@ class ScreenPainter {
 
   const TerminalCodes* codes_;
   ColourMode mode_;
+  bool moves_rows_;
   ShownCells shown_{};
   bool shown_known_ = false;
   Look pen_;

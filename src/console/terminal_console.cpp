@@ -26,8 +26,6 @@ namespace {
 constexpr int kBlinkHalfPeriodMs = 270;
 constexpr int kEscDelayMs = 25;
 constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
-// Text-mode colour order (blue is 1) against the terminal's (red is 1), for the final screen.
-constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_resumed = 0;
@@ -68,6 +66,18 @@ void FreeControlKeys() {
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
+}
+
+// What is left until `until`, to the nanosecond; none for a wait without end.
+std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::time_point> until) {
+  if (!until) return std::nullopt;
+  const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                             *until - std::chrono::steady_clock::now());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  timespec out{};
+  out.tv_sec = static_cast<time_t>(seconds.count());
+  out.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
+  return out;
 }
 
 bool InputPending() {
@@ -229,33 +239,31 @@ void TerminalConsole::OnResize() {
 void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   ThrowIfSignalled();
   if (has_blink_ && (!until || next_blink_toggle_ < *until)) until = next_blink_toggle_;
-  timespec timeout{};
-  if (until) {
-    const auto left = std::max(Clock::duration::zero(), *until - Clock::now());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    timeout.tv_sec = static_cast<time_t>(seconds.count());
-    timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
-  }
+  const std::optional<timespec> timeout = TimeLeftUntil(until);
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = ppoll(&input, 1, until ? &timeout : nullptr, nullptr);
+  const int ready = ppoll(&input, 1, timeout ? &*timeout : nullptr, nullptr);
   if (ready < 0 && errno != EINTR) throw TerminalExit{128 + SIGHUP};
   ThrowIfSignalled();
   if (ready > 0 && (input.revents & POLLIN) == 0) throw TerminalExit{128 + SIGHUP};
   DecodeAvailable();  // also after EINTR: a resize arrives as a key of curses' own
   if (tone_.TakeMissedTone()) Beep();
-  // Back from a suspension, curses has redrawn the screen it knows of, which is not ours.
-  if (g_resumed != 0) {
-    g_resumed = 0;
-    painter_->Forget();
-    Flush();
-  }
-  if (has_blink_ && Clock::now() >= next_blink_toggle_) {
-    blink_visible_ = !blink_visible_;
-    next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);
-    if (next_blink_toggle_ < Clock::now())
-      next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
-    Flush();
-  }
+  if (g_resumed != 0) RepaintAfterResume();
+  if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
+}
+
+// Back from a suspension, curses has redrawn the screen it knows of, which is not ours.
+void TerminalConsole::RepaintAfterResume() {
+  g_resumed = 0;
+  painter_->Forget();
+  Flush();
+}
+
+void TerminalConsole::ToggleBlink() {
+  blink_visible_ = !blink_visible_;
+  next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);
+  if (next_blink_toggle_ < Clock::now())
+    next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
+  Flush();
 }
 
 void TerminalConsole::DecodeAvailable() {
@@ -333,10 +341,10 @@ void TerminalConsole::PrintFinalScreen() const {
         const bool sixteen_colours = colour_mode_ == ColourMode::kSixteen;
         if ((fg & 8) != 0 && !sixteen_colours) out += "1;";
         if ((cell.attr & kBlinkBit) != 0) out += "5;";
-        out += std::to_string(((fg & 8) != 0 && sixteen_colours ? 90 : 30) + kAnsiOf[fg & 7]);
+        out += std::to_string(((fg & 8) != 0 && sixteen_colours ? 90 : 30) + kColourSwap[fg & 7]);
         // Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
         out += ';';
-        out += std::to_string(40 + kAnsiOf[bg]);
+        out += std::to_string(40 + kColourSwap[bg]);
         out += 'm';
         last_attr = cell.attr;
       }

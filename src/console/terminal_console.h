@@ -55,6 +55,8 @@ class TerminalConsole : public Console {
   // Waits until `until` (none: no limit) for input and decodes what came; also keeps the
   // blinking cells blinking and answers signals, resizes and a return from suspension.
   void AwaitInput(std::optional<Clock::time_point> until);
+  void RepaintAfterResume();
+  void ToggleBlink();
   void DecodeAvailable();
   void DecodeKey(int status, wint_t key);
   void DropEscapeSequence();

@@ -12,9 +12,6 @@ namespace pm {
 
 namespace {
 
-// The terminal's colour numbers against a PC's (the map is its own inverse).
-constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Padding ("$<5>") is for terminals of a speed no pseudo-terminal has; it is left out.
 std::string WithoutPadding(const char* sequence) {
   std::string out;
@@ -85,12 +82,12 @@ std::string TerminfoCodes::MoveToColumn(int column) const {
 
 std::string TerminfoCodes::Foreground(int colour) const {
   if (!set_af_.empty()) return WithParameters(set_af_, colour);
-  return WithParameters(set_f_, kPcColour[colour & 7] | (colour & 8));
+  return WithParameters(set_f_, kColourSwap[colour & 7] | (colour & 8));
 }
 
 std::string TerminfoCodes::Background(int colour) const {
   if (!set_ab_.empty()) return WithParameters(set_ab_, colour);
-  return WithParameters(set_b_, kPcColour[colour & 7]);
+  return WithParameters(set_b_, kColourSwap[colour & 7]);
 }
 
 std::string TerminfoCodes::DeleteRows(int count) const {

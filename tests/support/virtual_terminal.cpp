@@ -3,11 +3,21 @@
 #include <algorithm>
 
 #include "console/cp866.h"
+#include "console/screen_painter.h"
 
 namespace pm::test {
 
 int Utf8Length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+int TextModeForeground(const Rendition& look) {
+  if (look.fg < 0) return 7;
+  return kColourSwap[look.fg & 7] | ((look.fg & 8) != 0 || look.bold ? 8 : 0);
+}
+
+int TextModeBackground(const Rendition& look) {
+  return look.bg < 0 ? 0 : kColourSwap[look.bg & 7];
 }
 
 VirtualTerminal::VirtualTerminal() = default;

@@ -92,6 +92,11 @@ class VirtualTerminal {
   int utf8_left_ = 0;
 };
 
+// The text-mode colours (blue is 1) a rendition shows: the terminal's default as light grey on
+// black, bold as the bright half.
+int TextModeForeground(const Rendition& look);
+int TextModeBackground(const Rendition& look);
+
 // Bytes of the UTF-8 form of one code point.
 int Utf8Length(char32_t c);
 
