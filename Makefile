@@ -1,15 +1,17 @@
-# The commands of the README: `make run`, `make test` and `make web`. Each first installs
-# what is missing, then configures and builds: the terminal program into build/, the page
-# into build-web/.
+# The two commands of the README: `make run` and `make test`. Both first install what is
+# missing, then configure and build: the terminal program into build/, the sanitizer build
+# into build-san/, the page into build-web/. `make bench` measures the Release build in
+# build-bench/ (docs/benchmarks.md).
 BUILD := build
 SAN_BUILD := build-san
 WEB_BUILD := build-web
+BENCH_BUILD := build-bench
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: run test build sanitize fuzz soak web screens deps format clean
+.PHONY: run test build sanitize fuzz soak web screens bench deps format clean
 
 run: build
 	@./$(BUILD)/postmachine
@@ -61,8 +63,16 @@ screens: web
 deps:
 	@bash scripts/deps.sh
 
+bench:
+	@bash scripts/deps.sh bench
+	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DPOSTMACHINE_BENCH=ON -DBUILD_TESTING=OFF
+	@cmake --build $(BENCH_BUILD)
+	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
+	  $(BENCH_BUILD)/bench/postmachine_echo $(BENCH_BUILD)/bench/postmachine_core_bench
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD)

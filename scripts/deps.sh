@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when some are missing, and the
-# browser tests' npm packages from package-lock.json. Each package is checked by a file or
-# command it provides, so when nothing is missing no package manager is asked anything.
+# browser tests' npm packages from package-lock.json; with the argument `bench`, also what
+# the benchmark needs. Each package is checked by a file or command it provides, so when
+# nothing is missing no package manager is asked anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,9 @@ need emscripten command -v em++
 need chromium command -v chromium
 need nodejs command -v node
 need npm command -v npm
+if [ "${1:-}" = bench ]; then
+  need libbenchmark-dev have '/usr/lib/*/cmake/benchmark/benchmarkConfig.cmake'
+fi
 
 sudo=()
 updated=false

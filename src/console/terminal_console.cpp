@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/terminfo_codes.h"
 
 namespace pm {
 
@@ -25,13 +26,16 @@ namespace {
 constexpr int kBlinkHalfPeriodMs = 270;
 constexpr int kEscDelayMs = 25;
 constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
-// Text-mode colour order (blue is 1) against the terminal's (red is 1).
-constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_resumed = 0;
 
 extern "C" void OnSignal(int signal) {
   g_signal = signal;
+}
+
+extern "C" void OnResume(int) {
+  g_resumed = 1;
 }
 
 void InstallSignalHandlers() {
@@ -39,6 +43,8 @@ void InstallSignalHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+  action.sa_handler = OnResume;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 void ThrowIfSignalled() {
@@ -60,6 +66,18 @@ void FreeControlKeys() {
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   def_prog_mode();
+}
+
+// What is left until `until`, to the nanosecond; none for a wait without end.
+std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::time_point> until) {
+  if (!until) return std::nullopt;
+  const auto left = std::max(std::chrono::steady_clock::duration::zero(),
+                             *until - std::chrono::steady_clock::now());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  timespec out{};
+  out.tv_sec = static_cast<time_t>(seconds.count());
+  out.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
+  return out;
 }
 
 bool InputPending() {
@@ -106,25 +124,15 @@ TerminalConsole::TerminalConsole() {
   nodelay(stdscr, TRUE);
   curs_set(1);
   FreeControlKeys();
-  if (has_colors()) {
-    start_color();
-    sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
-    if (sixteen_colours_) {
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kAnsiOf[fg & 7] + (fg & 8)),
-                    static_cast<short>(kAnsiOf[bg]));
-    } else {
-      // 64 pairs: light grey on black is pair 0, every other pair is set.
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          if (bg * 8 + (fg ^ 7) != 0)
-            init_pair(static_cast<short>(bg * 8 + (fg ^ 7)), static_cast<short>(kAnsiOf[fg]),
-                      static_cast<short>(kAnsiOf[bg]));
-    }
+  try {
+    codes_ = std::make_unique<TerminfoCodes>();
+  } catch (const TerminalError&) {
+    endwin();
+    throw;
   }
+  if (has_colors())
+    colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
+  painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
   next_blink_toggle_ = Clock::now();
   OnResize();
 }
@@ -142,7 +150,8 @@ void TerminalConsole::Close(bool keep_screen) {
 
 std::uint8_t TerminalConsole::WaitKey() {
   Flush();
-  while (keys_.empty()) AwaitInput(has_blink_ ? UntilBlinkToggle() : -1);
+  beat_.reset();
+  while (keys_.empty()) AwaitInput(std::nullopt);
   const std::uint8_t key = keys_.front();
   keys_.pop_front();
   return key;
@@ -150,20 +159,21 @@ std::uint8_t TerminalConsole::WaitKey() {
 
 bool TerminalConsole::KeyWaiting() {
   Flush();
-  if (keys_.empty()) AwaitInput(0);
+  if (keys_.empty()) AwaitInput(Clock::now());
   return !keys_.empty();
 }
 
+// Pauses that follow each other with only drawing between them keep one beat: each counts
+// from where the one before ended, so a run's pace and the opening sweep do not stretch by
+// the time the drawing took. A pause that comes later than its own length starts afresh.
 void TerminalConsole::PauseMs(int ms) {
   Flush();
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    int timeout = static_cast<int>(left.count());
-    if (has_blink_) timeout = std::min(timeout, UntilBlinkToggle());
-    AwaitInput(timeout);
-  }
+  const auto length = std::chrono::milliseconds(ms);
+  const auto now = Clock::now();
+  const bool on_beat = beat_ && now - *beat_ < length;
+  const auto deadline = (on_beat ? *beat_ : now) + length;
+  while (Clock::now() < deadline) AwaitInput(deadline);
+  beat_ = deadline;
 }
 
 void TerminalConsole::StartTone(int hz) {
@@ -181,90 +191,84 @@ void TerminalConsole::Beep() {
   if (!closed_) beep();
 }
 
-int TerminalConsole::UntilBlinkToggle() const {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(next_blink_toggle_ - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
-}
-
 void TerminalConsole::Flush() {
   if (closed_ || too_small_) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
-  has_blink_ = false;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const std::size_t i = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
-      has_blink_ = has_blink_ || (cells[i].attr & kBlinkBit) != 0;
-      if (!shown_valid_ || cells[i] != shown_[i]) DrawCell(column, row, cells[i]);
-    }
-  }
-  shown_ = cells;
-  shown_valid_ = true;
+  has_blink_ = std::any_of(cells.begin(), cells.end(),
+                           [](const Cell& cell) { return (cell.attr & kBlinkBit) != 0; });
   if (has_blink_ && !had_blink) {
     blink_visible_ = true;
     next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
   }
-  move(Screen().CursorRow() - 1, Screen().CursorColumn() - 1);
-  refresh();
+  ShownCells shown;
+  std::transform(cells.begin(), cells.end(), shown.begin(),
+                 [this](const Cell& cell) { return Shown(cell); });
+  WriteOut(painter_->Paint(shown, Screen().CursorColumn(), Screen().CursorRow()));
 }
 
 // A blinking cell in its dark half shows its glyph in the background colour, so the text
-// stays readable to anything that reads the terminal's characters.
-void TerminalConsole::DrawCell(int column, int row, const Cell& cell) {
-  const int bg = (cell.attr >> 4) & 7;
-  int fg = cell.attr & 15;
-  if ((cell.attr & kBlinkBit) != 0 && !blink_visible_) fg = bg;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  if (sixteen_colours_) {
-    pair = static_cast<short>(1 + bg * 16 + fg);
-  } else {
-    pair = static_cast<short>(bg * 8 + ((fg & 7) ^ 7));
-    if ((fg & 8) != 0) attrs |= A_BOLD;
-  }
-  if (!has_colors() && bg != 0) attrs |= A_REVERSE;
-  const wchar_t glyph[2] = {static_cast<wchar_t>(GlyphOf(cell.byte)), L'\0'};
-  cchar_t drawn;
-  setcchar(&drawn, glyph, attrs, has_colors() ? pair : 0, nullptr);
-  // The bottom-right cell reports an error (the cursor cannot move past it) though it is set.
-  mvadd_wch(row - 1, column - 1, &drawn);
+// stays readable to anything that reads the terminal's characters. A blank has nothing to
+// hide and is left as it is.
+ShownCell TerminalConsole::Shown(const Cell& cell) const {
+  const auto bg = static_cast<std::uint8_t>((cell.attr >> 4) & 7);
+  const bool dark = (cell.attr & kBlinkBit) != 0 && !blink_visible_ && GlyphOf(cell.byte) != U' ';
+  return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};
 }
 
+// Output is taken to succeed: a terminal that has gone is noticed on the input side.
+void TerminalConsole::WriteOut(const std::string& bytes) const {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Curses clears the terminal (and shows the request for a larger window when it is too
+// small); after that the painter knows nothing of what the terminal shows.
 void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
-  shown_valid_ = false;
   erase();
   clearok(curscr, TRUE);
-  if (too_small_) {
-    mvaddnstr(0, 0, kTooSmall, -1);
-    refresh();
-  } else {
-    Flush();
-  }
+  if (too_small_) mvaddnstr(0, 0, kTooSmall, -1);
+  refresh();
+  painter_->Forget();
+  Flush();
 }
 
-void TerminalConsole::AwaitInput(int timeout_ms) {
+void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   ThrowIfSignalled();
+  if (has_blink_ && (!until || next_blink_toggle_ < *until)) until = next_blink_toggle_;
+  const std::optional<timespec> timeout = TimeLeftUntil(until);
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&input, 1, timeout_ms);
+  const int ready = ppoll(&input, 1, timeout ? &*timeout : nullptr, nullptr);
   if (ready < 0 && errno != EINTR) throw TerminalExit{128 + SIGHUP};
   ThrowIfSignalled();
   if (ready > 0 && (input.revents & POLLIN) == 0) throw TerminalExit{128 + SIGHUP};
   DecodeAvailable();  // also after EINTR: a resize arrives as a key of curses' own
   if (tone_.TakeMissedTone()) Beep();
-  if (has_blink_ && Clock::now() >= next_blink_toggle_) {
-    blink_visible_ = !blink_visible_;
-    next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);
-    if (next_blink_toggle_ < Clock::now())
-      next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
-    if (!too_small_) {
-      shown_valid_ = false;  // cheap: curses sends only what really changed
-      Flush();
-    }
-  }
+  if (g_resumed != 0) RepaintAfterResume();
+  if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
+}
+
+// Back from a suspension, curses has redrawn the screen it knows of, which is not ours.
+void TerminalConsole::RepaintAfterResume() {
+  g_resumed = 0;
+  painter_->Forget();
+  Flush();
+}
+
+void TerminalConsole::ToggleBlink() {
+  blink_visible_ = !blink_visible_;
+  next_blink_toggle_ += std::chrono::milliseconds(kBlinkHalfPeriodMs);
+  if (next_blink_toggle_ < Clock::now())
+    next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
+  Flush();
 }
 
 void TerminalConsole::DecodeAvailable() {
@@ -339,10 +343,14 @@ void TerminalConsole::PrintFinalScreen() const {
       if (cell.attr != last_attr) {
         const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
         out += "\x1b[0;";
-        if ((fg & 8) != 0 && !sixteen_colours_) out += "1;";
+        const bool sixteen_colours = colour_mode_ == ColourMode::kSixteen;
+        if ((fg & 8) != 0 && !sixteen_colours) out += "1;";
         if ((cell.attr & kBlinkBit) != 0) out += "5;";
-        out += std::to_string(((fg & 8) != 0 && sixteen_colours_ ? 90 : 30) + kAnsiOf[fg & 7]);
-        out += ";" + std::to_string(40 + kAnsiOf[bg]) + "m";
+        out += std::to_string(((fg & 8) != 0 && sixteen_colours ? 90 : 30) + kColourSwap[fg & 7]);
+        // Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
+        out += ';';
+        out += std::to_string(40 + kColourSwap[bg]);
+        out += 'm';
         last_attr = cell.attr;
       }
       AppendUtf8(out, GlyphOf(cell.byte));

@@ -1,13 +1,18 @@
-// The console on a real terminal, through ncursesw. The screen model is shown only when the
-// program waits, and only the cells that changed are sent.
+// The console on a real terminal. Curses sets the terminal up, decodes the keys and gives the
+// terminal's sequences; the screen model is shown only when the program waits, by a painter
+// of our own that sends only the cells that changed.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "console/console.h"
+#include "console/screen_painter.h"
 #include "console/tone_output.h"
 
 namespace pm {
@@ -45,26 +50,30 @@ class TerminalConsole : public Console {
   using Clock = std::chrono::steady_clock;
 
   void Flush();
-  void DrawCell(int column, int row, const Cell& cell);
+  ShownCell Shown(const Cell& cell) const;
+  void WriteOut(const std::string& bytes) const;
   void OnResize();
-  // Waits up to `timeout_ms` (-1: no limit) for input and decodes what came; also keeps the
-  // blinking cells blinking and answers signals and resizes.
-  void AwaitInput(int timeout_ms);
+  // Waits until `until` (none: no limit) for input and decodes what came; also keeps the
+  // blinking cells blinking and answers signals, resizes and a return from suspension.
+  void AwaitInput(std::optional<Clock::time_point> until);
+  void RepaintAfterResume();
+  void ToggleBlink();
   void DecodeAvailable();
   void DecodeKey(int status, wint_t key);
   void DropEscapeSequence();
   void PrintFinalScreen() const;
-  int UntilBlinkToggle() const;
 
   std::deque<std::uint8_t> keys_;
-  TextScreen::Cells shown_{};
-  bool shown_valid_ = false;
+  std::unique_ptr<TerminalCodes> codes_;
+  std::unique_ptr<ScreenPainter> painter_;
+  ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;
+  // Where the last pause ended, until a key is waited for: the next pause counts from there.
+  std::optional<Clock::time_point> beat_;
   bool closed_ = false;
-  bool sixteen_colours_ = false;
   // In a remote session the sound device would sound on the wrong machine: the bell it is.
   bool remote_session_ = false;
   ToneOutput tone_;

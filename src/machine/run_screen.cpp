@@ -65,7 +65,17 @@ bool FollowAddress(MachineState& st, int address) {
   return true;
 }
 
-// One command; false when the run ends with it.
+// The pace of a turn; false when ESC in step mode ends the run.
+bool AwaitTurn(Context& ctx) {
+  switch (ctx.st.RunMode) {
+    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kEsc;
+    case kSlow: ctx.con.PauseMs(kSlowMs); return true;
+    default: ctx.con.PauseMs(kFastMs); return true;
+  }
+}
+
+}  // namespace
+
 bool ExecuteCommand(Context& ctx) {
   MachineState& st = ctx.st;
   const int next = st.WorkNext[st.CurCmd];
@@ -80,17 +90,6 @@ bool ExecuteCommand(Context& ctx) {
       return true;
   }
 }
-
-// The pace of a turn; false when ESC in step mode ends the run.
-bool AwaitTurn(Context& ctx) {
-  switch (ctx.st.RunMode) {
-    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kEsc;
-    case kSlow: ctx.con.PauseMs(kSlowMs); return true;
-    default: ctx.con.PauseMs(kFastMs); return true;
-  }
-}
-
-}  // namespace
 
 void DrawTapeFrame(Context& ctx) {
   DrawFrame(ctx, 1, 2, 80, 4);

@@ -1,0 +1,201 @@
+// The program as a user meets it, measured on a pseudo-terminal: how fast it answers keys,
+// how many bytes its screens cost, how steady its pace is and what it takes while it waits.
+// Every figure stands beside its reference, measured in the same run.
+//
+// Usage: postmachine_bench PROGRAM ECHO_PROGRAM CORE_BENCH
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "report.h"
+
+namespace bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+using pm::test::kDown, pm::test::kEnter, pm::test::kEsc, pm::test::kLeft, pm::test::kRight,
+    pm::test::kSpace;
+
+constexpr int kPresses = 30;
+constexpr auto kIdleTime = 10s;
+constexpr auto kBlinkGap = 100ms;  // blink toggles come 270 ms apart
+constexpr auto kRunQuiet = 1500ms;
+
+constexpr std::string_view kIntroPrompt = "Для начала pаботы нажмите ESC.";
+constexpr std::string_view kMainMenu = "ВАРИАНТЫ РАБОТЫ:";
+constexpr std::string_view kModesMenu = " РЕЖИМЫ РАБОТЫ:";
+constexpr std::string_view kEditor = "Поставить метку";
+constexpr std::string_view kRunModesMenu = "Автоматический";
+constexpr std::string_view kSpeedBox = "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ";
+constexpr std::string_view kFarewell = "G O O D   B Y E";
+
+// The echo program's round trip for the same bytes, the floor of every key latency.
+std::vector<double> RoundTrips(PtySession& echo, const std::string& bytes) {
+  std::vector<double> out;
+  for (int i = 0; i < kPresses; ++i) {
+    const Clock::time_point sent = echo.Send(bytes);
+    const std::vector<Chunk> back = echo.ReadBurst(5ms, 1s);
+    if (back.empty()) throw std::runtime_error("the echo program did not answer");
+    out.push_back(Milliseconds(back.front().at - sent));
+  }
+  return out;
+}
+
+double CpuPercent(long long nanoseconds, Clock::duration over) {
+  return 100.0 * static_cast<double>(nanoseconds) / 1e9 /
+         std::chrono::duration<double>(over).count();
+}
+
+// Start-up: the first byte, and the sweep from its first column to the first text drawn.
+void MeasureStart(Driver& program, Figures& f) {
+  Clock::time_point first_byte{}, sweep_start{}, sweep_end{};
+  program.ReadUntilShown(kIntroPrompt, 10s, [&](const Chunk& chunk, const VirtualTerminal& t) {
+    if (first_byte == Clock::time_point{}) first_byte = chunk.at;
+    const auto& screen = t.Screen();
+    bool first_column_grey = true, any_text = false;
+    for (int r = 0; r < kRows; ++r) {
+      first_column_grey = first_column_grey && screen[static_cast<std::size_t>(r)][0].look.bg == 7;
+      for (const TermCell& cell : screen[static_cast<std::size_t>(r)])
+        any_text |= cell.glyph != U' ';
+    }
+    if (sweep_start == Clock::time_point{} && first_column_grey) sweep_start = chunk.at;
+    if (sweep_end == Clock::time_point{} && any_text) sweep_end = chunk.at;
+  });
+  f.first_byte_ms = Milliseconds(first_byte - program.Session().Started());
+  f.sweep_ms = Milliseconds(sweep_end - sweep_start);
+}
+
+// Waits without a key, the blinking intro page first; the echo program idles alongside.
+void MeasureIdle(Driver& program, PtySession& echo, Figures& f) {
+  const long long echo_before = echo.CpuNanoseconds();
+  long long before = program.Session().CpuNanoseconds();
+  Clock::time_point start = Clock::now();
+  f.blinks = program.Absorb(program.Session().ReadUntil(start + kIdleTime), kBlinkGap);
+  f.intro_idle_cpu = CpuPercent(program.Session().CpuNanoseconds() - before, Clock::now() - start);
+  f.echo_idle_cpu = CpuPercent(echo.CpuNanoseconds() - echo_before, Clock::now() - start);
+
+  program.Press(kEsc, kMainMenu);
+  before = program.Session().CpuNanoseconds();
+  start = Clock::now();
+  program.Absorb(program.Session().ReadUntil(start + kIdleTime), kBlinkGap);
+  f.menu_idle_cpu = CpuPercent(program.Session().CpuNanoseconds() - before, Clock::now() - start);
+}
+
+void MeasureFloors(PtySession& echo, bool application_keys, Figures& f) {
+  f.floor["ESC"] = RoundTrips(echo, KeyBytes(kEsc, application_keys));
+  f.floor["Down"] = RoundTrips(echo, KeyBytes(kDown, application_keys));
+  f.floor["Right"] = RoundTrips(echo, KeyBytes(kRight, application_keys));
+  f.floor["Enter"] = RoundTrips(echo, KeyBytes(kEnter, application_keys));
+}
+
+// In the main menu: the pointer moved; then in and out of the modes menu by Enter and ESC.
+void MeasureMenus(Driver& program, Figures& f) {
+  for (int i = 0; i < 2 * kPresses; ++i) {
+    f.menu_moves.push_back(program.Press(kDown));
+    f.latency["Down"].push_back(f.menu_moves.back().latency_ms);
+  }
+  for (int i = 0; i < kPresses; ++i) {
+    f.new_screens.push_back(program.Press(kEnter, kModesMenu));
+    f.latency["Enter"].push_back(f.new_screens.back().latency_ms);
+    f.latency["ESC"].push_back(program.Press(kEsc, kMainMenu).latency_ms);
+  }
+  program.Press(kEnter, kModesMenu);
+}
+
+// In the editor: one mark moved right and back; at the end it stands three cells left of the
+// head, which makes a run of 32 commands that scrolls the listing.
+void MeasureEditor(Driver& program, Figures& f) {
+  program.Press(kDown);
+  program.Press(kEnter, kEditor);
+  program.Press(kDown);
+  for (int i = 0; i < kPresses; ++i) {
+    f.head_moves.push_back(program.Press(kRight));
+    f.latency["Right"].push_back(f.head_moves.back().latency_ms);
+    program.Press(kLeft);
+  }
+  for (int i = 0; i < 3; ++i) program.Press(kRight);
+  program.Press(kEsc, kModesMenu);
+}
+
+void MeasureRun(Driver& program, Figures& f) {
+  program.Press(kEnter, kRunModesMenu);
+  program.Press(kEnter, kSpeedBox);
+  f.turns = program.PressAndFollow(kEnter, kRunQuiet);
+  program.Press(kSpace, kModesMenu);
+  program.Press(kEsc, kMainMenu);
+  program.Press(kEsc, kFarewell);
+  f.program_exit = program.Session().WaitForExit(5s);
+}
+
+// Items per second of each benchmark of the core, from Google Benchmark's CSV output.
+std::map<std::string, double> CoreFigures(const std::string& core_bench) {
+  std::map<std::string, double> out;
+  FILE* pipe = popen((core_bench + " --benchmark_format=csv 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char line[4096];
+  int items_column = -1;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::vector<std::string> fields(1);
+    for (const char* c = line; *c != '\0' && *c != '\n'; ++c) {
+      if (*c == ',')
+        fields.emplace_back();
+      else
+        fields.back().push_back(*c);
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i] == "items_per_second") items_column = static_cast<int>(i);
+    if (items_column < 0 || fields[0] == "name" || static_cast<int>(fields.size()) <= items_column)
+      continue;
+    std::string name = fields[0];
+    std::erase(name, '"');
+    out[name] = std::atof(fields[static_cast<std::size_t>(items_column)].c_str());
+  }
+  pclose(pipe);
+  return out;
+}
+
+Figures Measure(const std::string& program_path, const std::string& echo_path,
+                const std::string& core_bench) {
+  Figures f;
+  PtySession echo(echo_path);
+  const std::vector<Chunk> ready = echo.ReadBurst(5ms, 5s);
+  if (ready.empty()) throw std::runtime_error("the echo program did not start");
+  f.echo_first_byte_ms = Milliseconds(ready.front().at - echo.Started());
+
+  Driver program(program_path);
+  MeasureStart(program, f);
+  MeasureIdle(program, echo, f);
+  MeasureFloors(echo, program.Terminal().ApplicationCursorKeys(), f);
+  MeasureMenus(program, f);
+  MeasureEditor(program, f);
+  MeasureRun(program, f);
+  kill(echo.Pid(), SIGTERM);
+  f.echo_exit = echo.WaitForExit(5s);
+  f.replay = ReplayOnModel(program.Keys());
+  f.commands_per_second = CoreFigures(core_bench);
+  return f;
+}
+
+}  // namespace
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s PROGRAM ECHO_PROGRAM CORE_BENCH\n", argv[0]);
+    return 2;
+  }
+  try {
+    const bench::Figures f = bench::Measure(argv[1], argv[2], argv[3]);
+    bench::PrintReport(f);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "postmachine_bench: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,227 @@
+#include "console/screen_painter.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "console/cp866.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int kLastRow = kScreenRows - 1, kLastColumn = kScreenColumns - 1;
+constexpr int kShortestShiftedRun = 2;
+// What a row brought in by a shift shows: unlike any cell, so every cell of it is painted.
+constexpr ShownCell kNothingKnown{0, 0xFF, 0xFF};
+
+std::size_t IndexOf(int row, int column) {
+  return static_cast<std::size_t>(row * kScreenColumns + column);
+}
+
+int GlyphBytes(const ShownCell& cell) {
+  const char32_t glyph = GlyphOf(cell.byte);
+  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
+}
+
+bool IsBlank(const ShownCell& cell) {
+  return GlyphOf(cell.byte) == U' ';
+}
+
+bool IsRendition(const std::string& s) {
+  if (s.size() < 3 || s.compare(0, 2, "\x1b[") != 0 || s.back() != 'm') return false;
+  for (std::size_t i = 2; i + 1 < s.size(); ++i)
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string JoinRenditions(const std::string& first, const std::string& second) {
+  if (!IsRendition(first) || !IsRendition(second)) return first + second;
+  return first.substr(0, first.size() - 1) + ";" + second.substr(2);
+}
+
+void ScreenPainter::Forget() {
+  shown_known_ = pen_known_ = false;
+  row_ = column_ = kUnknown;
+}
+
+std::string ScreenPainter::Paint(const ShownCells& cells, int cursor_column, int cursor_row) {
+  out_.clear();
+  const std::vector<RowShift> shifts = ShiftsWorthTrying(cells);
+  if (shifts.empty()) {
+    PaintCells(cells);
+  } else {
+    ScreenPainter best = *this;
+    best.PaintCells(cells);
+    for (const RowShift& shift : shifts) {
+      ScreenPainter shifted = *this;
+      shifted.ShiftRows(shift);
+      shifted.PaintCells(cells);
+      if (shifted.out_.size() < best.out_.size()) best = std::move(shifted);
+    }
+    *this = std::move(best);
+  }
+  shown_ = cells;
+  shown_known_ = true;
+  if (row_ != cursor_row - 1 || column_ != cursor_column - 1) {
+    out_ += codes_->MoveTo(cursor_row, cursor_column);
+    row_ = cursor_row - 1;
+    column_ = cursor_column - 1;
+  }
+  return out_;
+}
+
+void ScreenPainter::PaintCells(const ShownCells& cells) {
+  for (int row = 0; row <= kLastRow; ++row) {
+    for (int column = 0; column <= kLastColumn; ++column) {
+      const ShownCell& cell = cells[IndexOf(row, column)];
+      if (shown_known_ && shown_[IndexOf(row, column)] == cell) continue;
+      if (row == kLastRow && column == kLastColumn && codes_->ScrollsAtLastCell()) continue;
+      Reach(cells, row, column);
+      if (EraseBlankRest(cells, row, column)) break;
+      Put(cell);
+    }
+  }
+}
+
+// For each distance of up to three rows either way, the longest band of changed rows that
+// the terminal shows already, that far off.
+std::vector<ScreenPainter::RowShift> ScreenPainter::ShiftsWorthTrying(
+    const ShownCells& cells) const {
+  std::vector<RowShift> out;
+  if (!shown_known_ || !moves_rows_) return out;
+  for (int by : {1, 2, 3, -1, -2, -3}) {
+    int first = 0;
+    const int rows = LongestShiftedRun(cells, by, first);
+    if (rows < kShortestShiftedRun) continue;
+    if (by > 0)
+      out.push_back({first, first + rows - 1 + by, by});
+    else
+      out.push_back({first + by, first + rows - 1, by});
+  }
+  return out;
+}
+
+int ScreenPainter::LongestShiftedRun(const ShownCells& cells, int by, int& first) const {
+  auto same_row = [&](int row, int shown_row) {
+    for (int c = 0; c <= kLastColumn; ++c)
+      if (cells[IndexOf(row, c)] != shown_[IndexOf(shown_row, c)]) return false;
+    return true;
+  };
+  int longest = 0, run = 0;
+  for (int row = 0; row <= kLastRow; ++row) {
+    const bool shifted =
+        row + by >= 0 && row + by <= kLastRow && !same_row(row, row) && same_row(row, row + by);
+    run = shifted ? run + 1 : 0;
+    if (run > longest) longest = run, first = row - run + 1;
+  }
+  return longest;
+}
+
+// Deleting rows at one end of the band and inserting as many at the other moves the band and
+// leaves every row outside it where it was. The rows brought in show nothing known.
+void ScreenPainter::ShiftRows(const RowShift& shift) {
+  const int count = std::abs(shift.by);
+  const int delete_at = shift.by > 0 ? shift.top : shift.bottom - count + 1;
+  const int insert_at = shift.by > 0 ? shift.bottom - count + 1 : shift.top;
+  out_ += codes_->MoveTo(delete_at + 1, 1) + codes_->DeleteRows(count);
+  out_ += codes_->MoveTo(insert_at + 1, 1) + codes_->InsertRows(count);
+  const ShownCells before = shown_;
+  for (int row = shift.top; row <= shift.bottom; ++row) {
+    const int from = row + shift.by;
+    for (int c = 0; c <= kLastColumn; ++c)
+      shown_[IndexOf(row, c)] =
+          from >= shift.top && from <= shift.bottom ? before[IndexOf(from, c)] : kNothingKnown;
+  }
+  row_ = column_ = kUnknown;
+}
+
+ScreenPainter::Look ScreenPainter::LookOf(const ShownCell& cell) const {
+  const bool bright = (cell.fg & 8) != 0;
+  switch (mode_) {
+    case ColourMode::kSixteen:
+      return {kColourSwap[cell.fg & 7] + (bright ? 8 : 0), kColourSwap[cell.bg & 7]};
+    case ColourMode::kEight: return {kColourSwap[cell.fg & 7], kColourSwap[cell.bg & 7], bright};
+    case ColourMode::kNone: return {-1, -1, bright, cell.bg != 0};
+  }
+  return {};
+}
+
+bool ScreenPainter::PenFits(const ShownCell& cell) const {
+  return pen_known_ && pen_ == LookOf(cell);
+}
+
+void ScreenPainter::SetPen(const ShownCell& cell) {
+  if (PenFits(cell)) return;
+  const Look want = LookOf(cell);
+  if (!pen_known_ || (pen_.bold && !want.bold) || (pen_.reverse && !want.reverse)) {
+    out_ += codes_->Normal();
+    pen_ = Look{};
+  }
+  std::string change;
+  if (want.bold && !pen_.bold) change = JoinRenditions(change, codes_->Bold());
+  if (want.reverse && !pen_.reverse) change = JoinRenditions(change, codes_->Reverse());
+  if (want.fg != pen_.fg && want.fg >= 0)
+    change = JoinRenditions(change, codes_->Foreground(want.fg));
+  if (want.bg != pen_.bg && want.bg >= 0)
+    change = JoinRenditions(change, codes_->Background(want.bg));
+  out_ += change;
+  pen_ = want;
+  pen_known_ = true;
+}
+
+void ScreenPainter::Reach(const ShownCells& cells, int row, int column) {
+  if (row_ == row && column_ == column) return;
+  std::string move = codes_->MoveTo(row + 1, column + 1);
+  if (row_ == row && column_ != kUnknown) {
+    const std::string along = column == 0 ? "\r" : codes_->MoveToColumn(column + 1);
+    if (!along.empty() && along.size() < move.size()) move = along;
+    if (column_ < column && RewriteGap(cells, row, column, move.size())) return;
+  }
+  out_ += move;
+  row_ = row;
+  column_ = column;
+}
+
+// The cells between the cursor and the next changed one are unchanged; writing them again
+// moves the cursor too, and is chosen when it costs no more than the move.
+bool ScreenPainter::RewriteGap(const ShownCells& cells, int row, int column,
+                               std::size_t move_bytes) {
+  std::size_t bytes = 0;
+  for (int c = column_; c < column; ++c) {
+    const ShownCell& cell = cells[IndexOf(row, c)];
+    if (!PenFits(cell)) return false;
+    bytes += static_cast<std::size_t>(GlyphBytes(cell));
+  }
+  if (bytes > move_bytes) return false;
+  for (int c = column_; c < column; ++c) AppendUtf8(out_, GlyphOf(cells[IndexOf(row, c)].byte));
+  column_ = column;
+  return true;
+}
+
+// A row that is blank in the same colours from here to its end is erased in one go (the
+// erased cells take the pen's colours), when more of those cells change than the erase costs.
+bool ScreenPainter::EraseBlankRest(const ShownCells& cells, int row, int column) {
+  const std::string erase = codes_->EraseRestOfRow();
+  if (erase.empty() || mode_ == ColourMode::kNone) return false;
+  const ShownCell& first = cells[IndexOf(row, column)];
+  std::size_t changed = 0;
+  for (int c = column; c <= kLastColumn; ++c) {
+    const ShownCell& cell = cells[IndexOf(row, c)];
+    if (!IsBlank(cell) || cell != first) return false;
+    changed += !shown_known_ || shown_[IndexOf(row, c)] != cell;
+  }
+  if (changed <= erase.size()) return false;
+  SetPen(first);
+  out_ += erase;
+  return true;
+}
+
+void ScreenPainter::Put(const ShownCell& cell) {
+  SetPen(cell);
+  AppendUtf8(out_, GlyphOf(cell.byte));
+  column_ = column_ == kLastColumn ? kUnknown : column_ + 1;  // past the last column: unknown
+}
+
+}  // namespace pm

@@ -1,0 +1,114 @@
+// Turns the screen as it should look into the bytes that bring a terminal there, sending only
+// what differs from what it shows: one cursor move per run of changed cells (or the unchanged
+// cells in between, when they cost less), colours only where they change, a blank rest of a
+// row as one erase, and rows that moved up or down (a scrolling listing) moved by the terminal
+// when that costs less. No I/O here: the console writes the bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/text_screen.h"
+
+namespace pm {
+
+// The control sequences of the terminal in use.
+class TerminalCodes {
+ public:
+  virtual ~TerminalCodes() = default;
+  // 1-based; MoveToColumn stays on the cursor's row and may be "" when the terminal has none.
+  virtual std::string MoveTo(int row, int column) const = 0;
+  virtual std::string MoveToColumn(int column) const = 0;
+  // Colours in the terminal's numbering (red is 1).
+  virtual std::string Foreground(int colour) const = 0;
+  virtual std::string Background(int colour) const = 0;
+  virtual std::string Bold() const = 0;
+  virtual std::string Reverse() const = 0;
+  // Every attribute off, the terminal's own colours back.
+  virtual std::string Normal() const = 0;
+  // Erases from the cursor to the end of its row in the current background; "" when the
+  // terminal cannot erase in a colour.
+  virtual std::string EraseRestOfRow() const = 0;
+  // Delete or insert `count` rows at the cursor's, the rows below moving up or down; "" when
+  // the terminal cannot.
+  virtual std::string DeleteRows(int count) const = 0;
+  virtual std::string InsertRows(int count) const = 0;
+  // A glyph in the bottom-right cell scrolls the screen up.
+  virtual bool ScrollsAtLastCell() const = 0;
+};
+
+// A text-mode colour (blue is 1) to the terminal's number for it (red is 1), and back: the
+// two orders swap blue with red and cyan with brown, so the map is its own inverse.
+inline constexpr int kColourSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// How the sixteen text-mode foregrounds and eight backgrounds are shown.
+enum class ColourMode {
+  kSixteen,  // sixteen foregrounds, eight backgrounds
+  kEight,    // eight colours, the bright foregrounds in bold
+  kNone,     // bold for the bright foregrounds, reverse video for a background other than black
+};
+
+// A cell as the terminal is to show it: a blinking cell already resolved to its current half.
+struct ShownCell {
+  std::uint8_t byte = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  friend bool operator==(const ShownCell&, const ShownCell&) = default;
+};
+using ShownCells = std::array<ShownCell, kScreenColumns * kScreenRows>;
+
+class ScreenPainter {
+ public:
+  ScreenPainter(const TerminalCodes& codes, ColourMode mode)
+      : codes_(&codes),
+        mode_(mode),
+        moves_rows_(!codes.DeleteRows(1).empty() && !codes.InsertRows(1).empty()) {}
+
+  // The terminal's screen, colours and cursor are unknown (cleared, resized, disturbed):
+  // the next Paint sends every cell.
+  void Forget();
+  // The bytes that make the terminal show `cells` with the cursor at the 1-based
+  // (cursor_column, cursor_row); "" when it already does.
+  std::string Paint(const ShownCells& cells, int cursor_column, int cursor_row);
+
+ private:
+  struct Look {
+    int fg = -1, bg = -1;  // terminal colours, -1: the terminal's own
+    bool bold = false, reverse = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  // Rows top..bottom (0-based) whose content moves `by` rows up (down when negative).
+  struct RowShift {
+    int top, bottom, by;
+  };
+  static constexpr int kUnknown = -1;
+
+  void PaintCells(const ShownCells& cells);
+  std::vector<RowShift> ShiftsWorthTrying(const ShownCells& cells) const;
+  int LongestShiftedRun(const ShownCells& cells, int by, int& first) const;
+  void ShiftRows(const RowShift& shift);
+  Look LookOf(const ShownCell& cell) const;
+  bool PenFits(const ShownCell& cell) const;
+  void SetPen(const ShownCell& cell);
+  void Reach(const ShownCells& cells, int row, int column);
+  bool RewriteGap(const ShownCells& cells, int row, int column, std::size_t move_bytes);
+  bool EraseBlankRest(const ShownCells& cells, int row, int column);
+  void Put(const ShownCell& cell);
+
+  const TerminalCodes* codes_;
+  ColourMode mode_;
+  bool moves_rows_;
+  ShownCells shown_{};
+  bool shown_known_ = false;
+  Look pen_;
+  bool pen_known_ = false;
+  int row_ = kUnknown, column_ = kUnknown;  // 0-based; unknown after the last column too
+  std::string out_;
+};
+
+// Joins adjacent "ESC [ ... m" sequences into one, as ECMA-48 allows.
+std::string JoinRenditions(const std::string& first, const std::string& second);
+
+}  // namespace pm

@@ -1,0 +1,101 @@
+#define NCURSES_WIDECHAR 1
+#include "console/terminfo_codes.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+
+#include "console/terminal_console.h"
+
+namespace pm {
+
+namespace {
+
+// Padding ("$<5>") is for terminals of a speed no pseudo-terminal has; it is left out.
+std::string WithoutPadding(const char* sequence) {
+  std::string out;
+  for (const char* c = sequence; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] == '<') {
+      while (*c != '\0' && *c != '>') ++c;
+      if (*c == '\0') break;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+std::string Capability(const char* name) {
+  const char* sequence = tigetstr(name);
+  if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) return "";
+  return WithoutPadding(sequence);
+}
+
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+std::string Repeated(const std::string& sequence, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += sequence;
+  return out;
+}
+
+std::string WithParameters(const std::string& sequence, long first, long second = 0) {
+  if (sequence.empty()) return "";
+  const char* filled = tiparm(sequence.c_str(), first, second);
+  return filled == nullptr ? "" : filled;
+}
+
+}  // namespace
+
+TerminfoCodes::TerminfoCodes()
+    : move_to_(Capability("cup")),
+      move_to_column_(Capability("hpa")),
+      set_af_(Capability("setaf")),
+      set_ab_(Capability("setab")),
+      set_f_(Capability("setf")),
+      set_b_(Capability("setb")),
+      bold_(Capability("bold")),
+      reverse_(Capability("rev")),
+      normal_(Capability("sgr0")),
+      erase_rest_(Capability("el")),
+      delete_rows_(Capability("dl")),
+      delete_row_(Capability("dl1")),
+      insert_rows_(Capability("il")),
+      insert_row_(Capability("il1")),
+      erases_in_colour_(Flag("bce")),
+      scrolls_at_last_cell_(Flag("am") && !Flag("xenl")) {
+  if (move_to_.empty())
+    throw TerminalError("this terminal cannot place the cursor (TERM=" +
+                        std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+}
+
+std::string TerminfoCodes::MoveTo(int row, int column) const {
+  return WithParameters(move_to_, row - 1, column - 1);
+}
+
+std::string TerminfoCodes::MoveToColumn(int column) const {
+  return WithParameters(move_to_column_, column - 1);
+}
+
+std::string TerminfoCodes::Foreground(int colour) const {
+  if (!set_af_.empty()) return WithParameters(set_af_, colour);
+  return WithParameters(set_f_, kColourSwap[colour & 7] | (colour & 8));
+}
+
+std::string TerminfoCodes::Background(int colour) const {
+  if (!set_ab_.empty()) return WithParameters(set_ab_, colour);
+  return WithParameters(set_b_, kColourSwap[colour & 7]);
+}
+
+std::string TerminfoCodes::DeleteRows(int count) const {
+  return delete_rows_.empty() ? Repeated(delete_row_, count) : WithParameters(delete_rows_, count);
+}
+
+std::string TerminfoCodes::InsertRows(int count) const {
+  return insert_rows_.empty() ? Repeated(insert_row_, count) : WithParameters(insert_rows_, count);
+}
+
+}  // namespace pm

@@ -1,0 +1,38 @@
+// The control sequences of the terminal curses was started on, read from its terminfo entry.
+#pragma once
+
+#include <string>
+
+#include "console/screen_painter.h"
+
+namespace pm {
+
+class TerminfoCodes : public TerminalCodes {
+ public:
+  // Needs the terminal set up by curses; throws TerminalError without cursor addressing.
+  TerminfoCodes();
+
+  std::string MoveTo(int row, int column) const override;
+  std::string MoveToColumn(int column) const override;
+  std::string Foreground(int colour) const override;
+  std::string Background(int colour) const override;
+  std::string Bold() const override { return bold_; }
+  std::string Reverse() const override { return reverse_; }
+  std::string Normal() const override { return normal_; }
+  std::string EraseRestOfRow() const override { return erases_in_colour_ ? erase_rest_ : ""; }
+  std::string DeleteRows(int count) const override;
+  std::string InsertRows(int count) const override;
+  bool ScrollsAtLastCell() const override { return scrolls_at_last_cell_; }
+
+ private:
+  std::string move_to_, move_to_column_;
+  // setaf/setab number colours as the terminal does; setf/setb (older entries) as a PC does.
+  std::string set_af_, set_ab_, set_f_, set_b_;
+  std::string bold_, reverse_, normal_, erase_rest_;
+  // By a count, or one row at a time.
+  std::string delete_rows_, delete_row_, insert_rows_, insert_row_;
+  bool erases_in_colour_ = false;
+  bool scrolls_at_last_cell_ = false;
+};
+
+}  // namespace pm
