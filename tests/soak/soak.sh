@@ -27,14 +27,17 @@ menu_intact() {
 # messages the program pauses on: keys typed meanwhile would wait, and in a storm they would
 # pile up without end (a refused edit holds the editor for over a second).
 transient='^ ERROR |ОШИБКА|см.подсказку|ПРОГРАММА УДАЛЕНА|НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ|НЕТ МЕСТА|G O O D'
-settle() {
-  local before after
+settle() {  # settle MAX_SECONDS [STABLE_TENTHS]
+  local before after stable=0
   before=$(screen_text)
   for _ in $(seq $(($1 * 10))); do
     sleep 0.1
     after=$(screen_text)
     if [ "$after" = "$before" ] && ! grep -qE "$transient" <<<"$after"; then
-      return 0
+      stable=$((stable + 1))
+      [ "$stable" -ge "${2:-1}" ] && return 0
+    else
+      stable=0
     fi
     before=$after
   done
@@ -43,8 +46,9 @@ settle() {
 # ESC leads one level back everywhere; the name prompt needs a name before ESC can abandon,
 # and a program that is saying goodbye is let restart.
 back_to_main_menu() {
+  settle 300 30  # the keys typed ahead are all handled once nothing moves for 3 s
   for _ in $(seq 40); do
-    settle 10
+    settle 10 3
     menu_intact && return 0
     local screen
     screen=$(screen_text)
