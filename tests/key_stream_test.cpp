@@ -20,7 +20,7 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every seed and every input the fuzzer once broke the program with keeps it whole.
+// Every starting input and every input the fuzzer once broke the program with keeps it whole.
 TEST(KeyStream, SeedsAndFormerFindingsBreakNoInvariant) {
   int files = 0;
   for (const char* folder : {"corpus", "regressions"}) {

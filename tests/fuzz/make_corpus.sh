@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes the fuzzer's seed inputs: one key stream per screen, as pairs of (gap, key byte).
-# A gap counts 40 ms of virtual time. Run it again after changing the seeds below.
+# Writes the fuzzer's starting inputs: one key stream per screen, as pairs of (gap, key byte).
+# A gap counts 40 ms of virtual time. Run it again after changing the streams below.
 set -euo pipefail
 out="$(dirname "$0")/corpus"
 rm -rf "$out"
@@ -28,7 +28,7 @@ keys() {
     esac
   done
 }
-seed() {
+stream() {
   local name=$1
   shift
   bytes=""
@@ -37,24 +37,24 @@ seed() {
   printf '%b' "$bytes" >"$out/$name"
 }
 
-seed intro_both_pages =x =y ESC
-seed main_menu_help ESC F1 =a ESC F1 ESC DOWN UP ESC
-seed modes_menu_and_help ESC ENTER F1 ESC DOWN ENTER ESC ESC ESC
-seed refused_without_data ESC ENTER ENTER WAIT:50 ESC ESC
-seed editor_marks_and_refusal ESC ENTER DOWN ENTER DOWN DOWN RIGHT DOWN LEFT UP UP F1 ESC ESC ESC ESC
-seed run_modes_and_speed_help ESC ENTER DOWN ENTER DOWN ESC ENTER F1 ESC ENTER F1 ESC DOWN ESC ESC ESC ESC
-seed fast_run_aligned ESC ENTER DOWN ENTER DOWN RIGHT DOWN RIGHT DOWN ESC ENTER ENTER ENTER \
+stream intro_both_pages =x =y ESC
+stream main_menu_help ESC F1 =a ESC F1 ESC DOWN UP ESC
+stream modes_menu_and_help ESC ENTER F1 ESC DOWN ENTER ESC ESC ESC
+stream refused_without_data ESC ENTER ENTER WAIT:50 ESC ESC
+stream editor_marks_and_refusal ESC ENTER DOWN ENTER DOWN DOWN RIGHT DOWN LEFT UP UP F1 ESC ESC ESC ESC
+stream run_modes_and_speed_help ESC ENTER DOWN ENTER DOWN ESC ENTER F1 ESC ENTER F1 ESC DOWN ESC ESC ESC ESC
+stream fast_run_aligned ESC ENTER DOWN ENTER DOWN RIGHT DOWN RIGHT DOWN ESC ENTER ENTER ENTER \
   WAIT:200 =k ESC ESC
-seed slow_run_stopped ESC ENTER DOWN ENTER DOWN ESC ENTER ENTER DOWN ENTER WAIT:250 =k ESC ESC
-seed step_run ESC ENTER DOWN ENTER DOWN ESC ENTER DOWN ENTER WAIT:5 ENTER WAIT:5 RIGHT WAIT:5 ESC ESC
-seed entry_new_program ESC DOWN ENTER =prog ENTER =4 ENTER =2 ENTER =2 ENTER =3 ENTER =6 ENTER SPACE \
+stream slow_run_stopped ESC ENTER DOWN ENTER DOWN ESC ENTER ENTER DOWN ENTER WAIT:250 =k ESC ESC
+stream step_run ESC ENTER DOWN ENTER DOWN ESC ENTER DOWN ENTER WAIT:5 ENTER WAIT:5 RIGHT WAIT:5 ESC ESC
+stream entry_new_program ESC DOWN ENTER =prog ENTER =4 ENTER =2 ENTER =2 ENTER =3 ENTER =6 ENTER SPACE \
   ENTER DOWN ENTER WAIT:5 ENTER WAIT:5 ENTER WAIT:5 ENTER ESC ESC
-seed entry_field_errors ESC DOWN ENTER =e ENTER ENTER WAIT:30 =12a ENTER WAIT:30 =7 ENTER WAIT:30 \
+stream entry_field_errors ESC DOWN ENTER =e ENTER ENTER WAIT:30 =12a ENTER WAIT:30 =7 ENTER WAIT:30 \
   =\$1F ENTER =-0 ENTER ESC
-seed entry_check_fails ESC DOWN ENTER =f ENTER =3 ENTER =2 ENTER =5 ENTER =6 ENTER SPACE =k ESC DOWN ENTER \
+stream entry_check_fails ESC DOWN ENTER =f ENTER =3 ENTER =2 ENTER =5 ENTER =6 ENTER SPACE =k ESC DOWN ENTER \
   =f ENTER ESC
-seed entry_restore_and_delete ESC DOWN ENTER =r ENTER =6 ENTER SPACE ESC DOWN ENTER =r ENTER =u ENTER ESC \
+stream entry_restore_and_delete ESC DOWN ENTER =r ENTER =6 ENTER SPACE ESC DOWN ENTER =r ENTER =u ENTER ESC \
   DOWN ENTER =r ENTER =x =d WAIT:50 =s ENTER ESC ESC
-seed entry_jump_and_abandon ESC DOWN ENTER =j ENTER =3 ENTER =1 ENTER =1 ENTER =5 ENTER =1 ENTER ESC ESC
-seed user_fault ESC DOWN ENTER =u ENTER =5 ENTER =1 ENTER SPACE ENTER ENTER ENTER WAIT:100 =k ESC ESC
-seed farewell ESC ESC
+stream entry_jump_and_abandon ESC DOWN ENTER =j ENTER =3 ENTER =1 ENTER =1 ENTER =5 ENTER =1 ENTER ESC ESC
+stream user_fault ESC DOWN ENTER =u ENTER =5 ENTER =1 ENTER SPACE ENTER ENTER ENTER WAIT:100 =k ESC ESC
+stream farewell ESC ESC
