@@ -3,10 +3,7 @@
 # the result of four marks aligned under the head, a key back to the modes menu.
 . "$(dirname "$0")/tmux_lib.sh"
 
-start_program "$(realpath "$1")"
-wait_for "Для начала pаботы нажмите ESC."
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
+start_at_main_menu "$(realpath "$1")"
 send Enter
 wait_for " РЕЖИМЫ РАБОТЫ:"
 send Enter

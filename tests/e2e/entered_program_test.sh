@@ -3,10 +3,7 @@
 # then found again by its name and restored.
 . "$(dirname "$0")/tmux_lib.sh"
 
-start_program "$(realpath "$1")"
-wait_for "Для начала pаботы нажмите ESC."
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
+start_at_main_menu "$(realpath "$1")"
 send Down Enter
 wait_for "Введите имя новой программы:"
 send -l "шаг"

@@ -9,11 +9,7 @@ pcm.null { type null }
 pcm.!default { type file slave.pcm "null" file "$raw" format "raw" }
 CONF
 PROGRAM_ENV="-u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY ALSA_CONFIG_PATH=$E2E_DIR/asound.conf"
-start_program "$(realpath "$1")"
-
-wait_for "Для начала pаботы нажмите ESC."
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
+start_at_main_menu "$(realpath "$1")"
 send Enter
 wait_for " РЕЖИМЫ РАБОТЫ:"
 send Down Enter

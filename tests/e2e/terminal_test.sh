@@ -30,10 +30,7 @@ run_until_signal TERM 143
 run_until_signal HUP 129
 
 # A window below 80x25 asks to be made larger; back at 80x25 the screen is intact.
-start_program "$bin"
-wait_for "Для начала pаботы нажмите ESC."
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
+start_at_main_menu "$bin"
 tm resize-window -x 60 -y 20
 wait_for "Увеличьте окно терминала до 80×25"
 tm resize-window -x 80 -y 25

@@ -72,3 +72,11 @@ wait_exit() {
   done
   fail "the program did not end"
 }
+
+# start_at_main_menu BINARY: starts it and leaves the introduction with ESC.
+start_at_main_menu() {
+  start_program "$1"
+  wait_for "Для начала pаботы нажмите ESC."
+  send Escape
+  wait_for "ВАРИАНТЫ РАБОТЫ:"
+}
