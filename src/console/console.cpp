@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace pm {
 
-namespace {
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kBackspace = 8;
-}
+namespace {}
 
 void Console::WriteChar(std::uint8_t byte) {
   if (byte == 7) Beep();
@@ -34,12 +34,12 @@ std::string Console::ReadTextLine() {
   };
   for (;;) {
     const std::uint8_t key = WaitKey();
-    if (key == kEnter) break;
+    if (key == kKeyEnter) break;
     if (key == 0) {
       WaitKey();  // the scan code of a key without a character
-    } else if (key == kBackspace) {
+    } else if (key == kKeyBackspace) {
       if (!line.empty()) wipe_last();
-    } else if (key == kEsc) {
+    } else if (key == kKeyEsc) {
       while (!line.empty()) wipe_last();
     } else if (key >= 32 && line.size() < kMaxTextLine) {
       line.push_back(static_cast<char>(key));

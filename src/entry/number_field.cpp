@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace pm {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
 constexpr int kErrorMs = 1000;
 constexpr std::string_view kErrorText = "ОШИБКА"_cp;
 constexpr std::uint64_t kDecimalLimit = 0x7FFFFFFF;
@@ -72,16 +73,16 @@ void ReadNumberField(Context& ctx, int kind, std::int16_t& target) {
       st.EntryEnded = false;
       target = 0;
       const std::uint8_t key = con.WaitKey();
-      if (key == kEsc) {
+      if (key == kKeyEsc) {
         st.ProgAborted[st.CurSlot] = true;
         return;
       }
-      if (key == kSpace) {
+      if (key == kKeySpace) {
         st.EntryEnded = true;
         return;
       }
       con.WriteChar(key);  // Enter too: the console takes it as a carriage return
-      if (key == kEnter) break;
+      if (key == kKeyEnter) break;
       if (text.size() < kMaxFieldText) text.push_back(static_cast<char>(key));
     }
     const std::optional<std::int16_t> number = ParseNumber(text);

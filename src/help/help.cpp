@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/keys.h"
 #include "help/texts.h"
 
 namespace pm {
@@ -10,7 +11,6 @@ namespace pm {
 namespace {
 
 constexpr int kBlinkingBlack = 128;
-constexpr std::uint8_t kEsc = 27;
 
 // Every page opens the same way: cleared in the colours of the moment, then painted blue on
 // light grey column by column on the module's own counters.
@@ -51,7 +51,7 @@ std::uint8_t ReadHelpKey(Context& ctx) {
 }
 
 void WaitForEsc(Context& ctx) {
-  while (ReadHelpKey(ctx) != kEsc) {
+  while (ReadHelpKey(ctx) != kKeyEsc) {
   }
 }
 
@@ -59,14 +59,14 @@ void WaitForEsc(Context& ctx) {
 
 void ShowIntro(Context& ctx) {
   ShowPage(ctx, help::kIntroPage1, 22);
-  if (ReadHelpKey(ctx) == kEsc) return;
+  if (ReadHelpKey(ctx) == kKeyEsc) return;
   ShowPage(ctx, help::kIntroPage2, 17);
   ReadHelpKey(ctx);
 }
 
 void HelpMainMenu(Context& ctx) {
   ShowPage(ctx, help::kHelpMainMenuPage1, 17);
-  if (ReadHelpKey(ctx) == kEsc) return;
+  if (ReadHelpKey(ctx) == kKeyEsc) return;
   ShowPage(ctx, help::kHelpMainMenuPage2, 19);
   WaitForEsc(ctx);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/keys.h"
 #include "machine/tape.h"
 #include "shell/kit.h"
 
@@ -14,7 +15,6 @@ constexpr int kRunBackground = 3;  // cyan
 constexpr int kRunForeground = 0;  // black
 constexpr int kFastMs = 500;
 constexpr int kSlowMs = 5000;
-constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17, kHeadMarker = 31;
 constexpr int kUnscrolledRows = 11;
 constexpr int kScrolledPointerRow = 20;
@@ -68,7 +68,7 @@ bool FollowAddress(MachineState& st, int address) {
 // The pace of a turn; false when ESC in step mode ends the run.
 bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {
-    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kEsc;
+    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kKeyEsc;
     case kSlow: ctx.con.PauseMs(kSlowMs); return true;
     default: ctx.con.PauseMs(kFastMs); return true;
   }

@@ -1,5 +1,6 @@
 #include "shell/editor.h"
 
+#include "console/keys.h"
 #include "help/help.h"
 #include "machine/run_screen.h"
 #include "machine/tape.h"
@@ -9,7 +10,6 @@ namespace pm {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 27, kF1 = 59, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
 constexpr int kRefusalToneHz = 1500;
 constexpr int kRefusalToneMs = 200;
 constexpr int kRefusalShownMs = 1000;
@@ -73,18 +73,18 @@ void EditInitialData(Context& ctx) {
   DrawEditor(ctx);
   for (;;) {
     switch (ReadKeyCode(ctx)) {
-      case kLeft:
+      case kScanLeft:
         MoveHeadLeft(ctx);
         ShowTape(ctx);
         break;
-      case kRight:
+      case kScanRight:
         MoveHeadRight(ctx);
         ShowTape(ctx);
         break;
-      case kDown: SetHeadCell(ctx, BlankChar, MarkChar); break;
-      case kUp: SetHeadCell(ctx, MarkChar, BlankChar); break;
-      case kEsc: return;
-      case kF1:
+      case kScanDown: SetHeadCell(ctx, BlankChar, MarkChar); break;
+      case kScanUp: SetHeadCell(ctx, MarkChar, BlankChar); break;
+      case kKeyEsc: return;
+      case kScanF1:
         HelpInitialData(ctx);
         ctx.st.EditorFirstEntry = false;
         DrawEditor(ctx);

@@ -1,12 +1,12 @@
 #include "shell/kit.h"
 
+#include "console/keys.h"
 #include "help/help.h"
 
 namespace pm {
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13, kEsc = 27, kF1 = 59, kUp = 72, kDown = 80;
 constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17;
 
 struct SelectorLayout {
@@ -32,13 +32,13 @@ int Select(Context& ctx, const SelectorLayout& layout) {
     PutCharAt(ctx, layout.right_column, row, kLeftPointer);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
-      case kEnter: return row / 2;
-      case kEsc:
+      case kKeyEnter: return row / 2;
+      case kKeyEsc:
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
-      case kF1: layout.help ? layout.help(ctx) : ShowContextHelp(ctx); return kSelectorHelp;
-      case kUp: row -= 2; break;
-      case kDown: row += 2; break;
+      case kScanF1: layout.help ? layout.help(ctx) : ShowContextHelp(ctx); return kSelectorHelp;
+      case kScanUp: row -= 2; break;
+      case kScanDown: row += 2; break;
       default: break;
     }
     if (row > layout.last_row) row = layout.first_row;

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "machine/context.h"
+#include "shell/kit.h"
 
 namespace pm {
 
-// Main menu results.
-inline constexpr int kChoiceReadyProgram = 1;
-inline constexpr int kChoiceEnterProgram = 2;
-inline constexpr int kChoiceExit = 23;
+// Main menu results besides kMenuEsc.
+inline constexpr int kChoiceReadyProgram = kMenuFirstItem;
+inline constexpr int kChoiceEnterProgram = kMenuSecondItem;
 
 // Draws the main menu and asks until Enter or ESC; after ESC it has shown the farewell.
 void MainMenu(Context& ctx, std::int16_t& choice);
