@@ -4,6 +4,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,11 +26,13 @@ namespace pm {
 namespace {
 
 constexpr int kBlinkHalfPeriodMs = 270;
-constexpr int kEscDelayMs = 25;
+constexpr int kDefaultEscDelayMs = 25;
 constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
 
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_resumed = 0;
+volatile std::sig_atomic_t g_suspend = 0;
+volatile std::sig_atomic_t g_window_changed = 0;
 
 extern "C" void OnSignal(int signal) {
   g_signal = signal;
@@ -38,14 +42,41 @@ extern "C" void OnResume(int) {
   g_resumed = 1;
 }
 
-void InstallSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
-  action.sa_handler = OnResume;
-  sigaction(SIGCONT, &action, nullptr);
+extern "C" void OnSuspend(int) {
+  g_suspend = 1;
 }
+
+extern "C" void OnWindowChanged(int) {
+  g_window_changed = 1;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The signals the console answers are held back except while it waits (ppoll lets them
+// in), so none slips in between a check and a wait, and no other thread takes them. Before
+// curses starts, so that it leaves Ctrl+Z and resizes to us.
+sigset_t InstallSignalHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  sigset_t held;
+  sigemptyset(&held);
+  auto handle = [&](int signal, void (*handler)(int)) {
+    action.sa_handler = handler;
+    sigaction(signal, &action, nullptr);
+    sigaddset(&held, signal);
+  };
+  for (int signal : kEndingSignals) handle(signal, OnSignal);
+  handle(SIGCONT, OnResume);
+  handle(SIGTSTP, OnSuspend);
+  handle(SIGWINCH, OnWindowChanged);
+  sigset_t waiting;
+  pthread_sigmask(SIG_BLOCK, &held, &waiting);
+  for (int signal : kEndingSignals) sigdelset(&waiting, signal);
+  for (int signal : {SIGCONT, SIGTSTP, SIGWINCH}) sigdelset(&waiting, signal);
+  return waiting;
+}
+
+sigset_t g_waiting_mask;
 
 void ThrowIfSignalled() {
   if (g_signal != 0) throw TerminalExit{128 + g_signal};
@@ -54,6 +85,16 @@ void ThrowIfSignalled() {
 void UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Curses' ESCDELAY, when set, for a terminal far away whose sequences arrive slowly.
+std::chrono::milliseconds EscapeDelay() {
+  const char* setting = std::getenv("ESCDELAY");
+  char* end = nullptr;
+  const long ms = setting ? std::strtol(setting, &end, 10) : 0;
+  if (setting == nullptr || *end != '\0' || ms < 1 || ms > 10000)
+    return std::chrono::milliseconds(kDefaultEscDelayMs);
+  return std::chrono::milliseconds(ms);
 }
 
 // Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
@@ -80,48 +121,26 @@ std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::t
   return out;
 }
 
-bool InputPending() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, 0) > 0;
-}
-
-int ScanCodeOf(wint_t key) {
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10)))
-    return 59 + static_cast<int>(key - KEY_F(1));
-  switch (key) {
-    case KEY_UP: return 72;
-    case KEY_DOWN: return 80;
-    case KEY_LEFT: return 75;
-    case KEY_RIGHT: return 77;
-    case KEY_HOME: return 71;
-    case KEY_END: return 79;
-    case KEY_PPAGE: return 73;
-    case KEY_NPAGE: return 81;
-    case KEY_IC: return 82;
-    case KEY_DC: return 83;
-    default: return -1;
-  }
+std::string TermName() {
+  return std::getenv("TERM") ? std::getenv("TERM") : "";
 }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() {
+TerminalConsole::TerminalConsole()
+    : decoder_(std::span<const KeyRow>{}), escape_delay_(EscapeDelay()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw TerminalError("standard input and output must be a terminal");
   UseUtf8Locale();
-  InstallSignalHandlers();
+  g_waiting_mask = InstallSignalHandlers();
   remote_session_ =
       std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
-  set_escdelay(kEscDelayMs);
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw TerminalError("cannot drive this terminal (TERM=" +
-                        std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+    throw TerminalError("cannot drive this terminal (TERM=" + TermName() + ")");
   cbreak();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   curs_set(1);
   FreeControlKeys();
   try {
@@ -130,6 +149,8 @@ TerminalConsole::TerminalConsole() {
     endwin();
     throw;
   }
+  restore_ = codes_->Restore();
+  decoder_ = KeyDecoder(TerminfoKeyRows());
   if (has_colors())
     colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
   painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
@@ -145,6 +166,7 @@ void TerminalConsole::Close(bool keep_screen) {
   if (closed_) return;
   closed_ = true;
   endwin();
+  WriteOut(restore_);
   if (keep_screen) PrintFinalScreen();
 }
 
@@ -216,14 +238,23 @@ ShownCell TerminalConsole::Shown(const Cell& cell) const {
   return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};
 }
 
-// Output is taken to succeed: a terminal that has gone is noticed on the input side.
+// Output is taken to succeed: a terminal that has gone is noticed on the input side. A
+// terminal left non-blocking by another program is waited for until it has room.
 void TerminalConsole::WriteOut(const std::string& bytes) const {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      if (ppoll(&output, 1, nullptr, &g_waiting_mask) < 0 && errno != EINTR) return;
+      if (closed_) continue;  // giving the terminal back: signals wait for that
+      ThrowIfSignalled();
+      if ((output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    } else if (n == 0 || errno != EINTR) {
+      return;
+    }
   }
 }
 
@@ -242,21 +273,67 @@ void TerminalConsole::OnResize() {
 }
 
 void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
-  ThrowIfSignalled();
+  AnswerSignals();
   if (has_blink_ && (!until || next_blink_toggle_ < *until)) until = next_blink_toggle_;
+  if (decoder_.Pending() && (!until || escape_deadline_ < *until)) until = escape_deadline_;
   const std::optional<timespec> timeout = TimeLeftUntil(until);
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = ppoll(&input, 1, timeout ? &*timeout : nullptr, nullptr);
+  const int ready = ppoll(&input, 1, timeout ? &*timeout : nullptr, &g_waiting_mask);
   if (ready < 0 && errno != EINTR) throw TerminalExit{128 + SIGHUP};
-  ThrowIfSignalled();
-  if (ready > 0 && (input.revents & POLLIN) == 0) throw TerminalExit{128 + SIGHUP};
-  DecodeAvailable();  // also after EINTR: a resize arrives as a key of curses' own
+  AnswerSignals();
+  if (ready > 0) ReadInput();
+  if (decoder_.Pending() && Clock::now() >= escape_deadline_) decoder_.TimeOut();
+  const std::string keys = decoder_.TakeKeys();
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
   if (tone_.TakeMissedTone()) Beep();
-  if (g_resumed != 0) RepaintAfterResume();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }
 
-// Back from a suspension, curses has redrawn the screen it knows of, which is not ours.
+// The signals that arrived while the console waited: the end, a suspension, a resize, a
+// return from a suspension someone else caused.
+void TerminalConsole::AnswerSignals() {
+  ThrowIfSignalled();
+  if (g_suspend != 0) Suspend();
+  if (g_window_changed != 0) OnWindowChange();
+  if (g_resumed != 0) RepaintAfterResume();
+}
+
+// Ctrl+Z: the terminal is given back as for the end, the program stops, and at `fg` curses
+// takes the terminal again and the whole screen is painted anew.
+void TerminalConsole::Suspend() {
+  g_suspend = 0;
+  endwin();
+  WriteOut(restore_);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  std::signal(SIGTSTP, SIG_DFL);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  struct sigaction action {};
+  action.sa_handler = OnSuspend;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  // The SIGCONT that woke the program is answered here, with the window's size, which may
+  // have changed meanwhile: OnResize paints the whole screen anew.
+  sigset_t resumed;
+  sigemptyset(&resumed);
+  sigaddset(&resumed, SIGCONT);
+  const timespec no_wait{};
+  sigtimedwait(&resumed, nullptr, &no_wait);
+  g_window_changed = 1;
+}
+
+void TerminalConsole::OnWindowChange() {
+  g_window_changed = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  OnResize();
+}
+
+// Stopped and continued from outside: the terminal may show anything by now.
 void TerminalConsole::RepaintAfterResume() {
   g_resumed = 0;
   painter_->Forget();
@@ -271,65 +348,15 @@ void TerminalConsole::ToggleBlink() {
   Flush();
 }
 
-void TerminalConsole::DecodeAvailable() {
-  bool got_any = false;
-  for (;;) {
-    wint_t key = 0;
-    const int status = wget_wch(stdscr, &key);
-    if (status == ERR) break;
-    got_any = true;
-    DecodeKey(status, key);
-  }
-  // Readable but nothing to read: the other end of the terminal has gone.
-  if (!got_any && InputPending()) {
-    char probe;
-    if (read(STDIN_FILENO, &probe, 1) <= 0) throw TerminalExit{128 + SIGHUP};
-  }
-}
-
-void TerminalConsole::DecodeKey(int status, wint_t key) {
-  if (status == KEY_CODE_YES) {
-    if (key == KEY_RESIZE) return OnResize();
-    if (key == KEY_BACKSPACE) return keys_.push_back(8);
-    if (key == KEY_ENTER) return keys_.push_back(13);
-    const int scan = ScanCodeOf(key);
-    if (scan >= 0) {
-      keys_.push_back(0);
-      keys_.push_back(static_cast<std::uint8_t>(scan));
-    }
-    return;  // keys the program has no code for
-  }
-  const char32_t c = static_cast<char32_t>(key);
-  if (c == 27) return DropEscapeSequence();
-  if (c == 127) return keys_.push_back(8);
-  if (c == 0) {  // Ctrl+Space, as a PC keyboard gives it
-    keys_.push_back(0);
-    keys_.push_back(3);
-    return;
-  }
-  const int byte = Cp866ByteOf(c);
-  if (byte > 0) keys_.push_back(static_cast<std::uint8_t>(byte));
-}
-
-// Curses has waited for the rest of a sequence after ESC. What follows at once belongs to a
-// sequence curses does not know (a CSI, SS3 or Alt+key): it is dropped whole. Nothing
-// following means a plain ESC.
-void TerminalConsole::DropEscapeSequence() {
-  wint_t next = 0;
-  const int status = wget_wch(stdscr, &next);
-  if (status == ERR) return keys_.push_back(27);
-  if (status == KEY_CODE_YES || next == 27) {
-    keys_.push_back(27);
-    return DecodeKey(status, next);
-  }
-  if (next == 'O') {
-    wget_wch(stdscr, &next);
-  } else if (next == '[') {
-    for (int i = 0; i < 32; ++i) {
-      if (wget_wch(stdscr, &next) == ERR) break;
-      if (next >= 0x40 && next <= 0x7E) break;
-    }
-  }
+// What the terminal has sent, as bytes for the decoder. Readable with nothing to read, or
+// an error, means the other end of the terminal has gone.
+void TerminalConsole::ReadInput() {
+  char bytes[4096];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (n <= 0) throw TerminalExit{128 + SIGHUP};
+  decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  escape_deadline_ = Clock::now() + escape_delay_;
 }
 
 // After curses has left the terminal, the last screen is printed once more into the

@@ -1,6 +1,7 @@
-// The console on a real terminal. Curses sets the terminal up, decodes the keys and gives the
-// terminal's sequences; the screen model is shown only when the program waits, by a painter
-// of our own that sends only the cells that changed.
+// The console on a real terminal. Curses sets the terminal up and gives the terminal's
+// sequences; the keys are read as bytes and decoded by a decoder of our own; the screen model
+// is shown only when the program waits, by a painter of our own that sends only the cells
+// that changed.
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/screen_painter.h"
+#include "console/terminfo_codes.h"
 #include "console/tone_output.h"
 
 namespace pm {
@@ -54,17 +57,25 @@ class TerminalConsole : public Console {
   void WriteOut(const std::string& bytes) const;
   void OnResize();
   // Waits until `until` (none: no limit) for input and decodes what came; also keeps the
-  // blinking cells blinking and answers signals, resizes and a return from suspension.
+  // blinking cells blinking and answers signals, resizes, Ctrl+Z and a return from
+  // suspension.
   void AwaitInput(std::optional<Clock::time_point> until);
+  void AnswerSignals();
+  void Suspend();
+  void OnWindowChange();
   void RepaintAfterResume();
   void ToggleBlink();
-  void DecodeAvailable();
-  void DecodeKey(int status, wint_t key);
-  void DropEscapeSequence();
+  void ReadInput();
   void PrintFinalScreen() const;
 
   std::deque<std::uint8_t> keys_;
-  std::unique_ptr<TerminalCodes> codes_;
+  KeyDecoder decoder_;
+  std::chrono::milliseconds escape_delay_;
+  // While the decoder holds an unfinished sequence: when it counts as cut short.
+  Clock::time_point escape_deadline_;
+  std::unique_ptr<TerminfoCodes> codes_;
+  // What gives the terminal back its own colours, attributes and cursor.
+  std::string restore_;
   std::unique_ptr<ScreenPainter> painter_;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;

@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "console/terminal_console.h"
 
@@ -48,7 +49,54 @@ std::string WithParameters(const std::string& sequence, long first, long second 
   return filled == nullptr ? "" : filled;
 }
 
+// The editing and function keys by their terminfo names and the key table's.
+struct NamedKey {
+  const char* capability;
+  std::string_view key;
+};
+constexpr NamedKey kNamedKeys[] = {{"kcuu1", "Up"},
+                                   {"kcud1", "Down"},
+                                   {"kcub1", "Left"},
+                                   {"kcuf1", "Right"},
+                                   {"khome", "Home"},
+                                   {"kend", "End"},
+                                   {"kpp", "PgUp"},
+                                   {"knp", "PgDn"},
+                                   {"kich1", "Ins"},
+                                   {"kdch1", "Del"},
+                                   {"kf1", "F1"},
+                                   {"kf2", "F2"},
+                                   {"kf3", "F3"},
+                                   {"kf4", "F4"},
+                                   {"kf5", "F5"},
+                                   {"kf6", "F6"},
+                                   {"kf7", "F7"},
+                                   {"kf8", "F8"},
+                                   {"kf9", "F9"},
+                                   {"kf10", "F10"},
+                                   {"kf11", "F11"},
+                                   {"kf12", "F12"},
+                                   {"kent", "Keypad Enter"},
+                                   {"kcbt", "Shift+Tab"}};
+
+const KeyRow* TableRowNamed(std::string_view name) {
+  for (const KeyRow& row : KeyTable())
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<KeyRow> TerminfoKeyRows() {
+  std::vector<KeyRow> rows;
+  for (const NamedKey& named : kNamedKeys) {
+    const std::string sequence = Capability(named.capability);
+    const KeyRow* key = TableRowNamed(named.key);
+    if (sequence.size() < 2 || sequence[0] != '\x1b' || key == nullptr) continue;
+    rows.push_back({key->family, key->name, sequence, key->bytes});
+  }
+  return rows;
+}
 
 TerminfoCodes::TerminfoCodes()
     : move_to_(Capability("cup")),
@@ -61,6 +109,8 @@ TerminfoCodes::TerminfoCodes()
       reverse_(Capability("rev")),
       normal_(Capability("sgr0")),
       erase_rest_(Capability("el")),
+      original_colours_(Capability("op")),
+      normal_cursor_(Capability("cnorm")),
       delete_rows_(Capability("dl")),
       delete_row_(Capability("dl1")),
       insert_rows_(Capability("il")),

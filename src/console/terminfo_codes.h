@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "console/key_table.h"
 #include "console/screen_painter.h"
 
 namespace pm {
@@ -23,16 +25,23 @@ class TerminfoCodes : public TerminalCodes {
   std::string DeleteRows(int count) const override;
   std::string InsertRows(int count) const override;
   bool ScrollsAtLastCell() const override { return scrolls_at_last_cell_; }
+  // Every attribute off, the terminal's own colours and a visible cursor: the terminal as
+  // the shell expects it back.
+  std::string Restore() const { return normal_ + original_colours_ + normal_cursor_; }
 
  private:
   std::string move_to_, move_to_column_;
   // setaf/setab number colours as the terminal does; setf/setb (older entries) as a PC does.
   std::string set_af_, set_ab_, set_f_, set_b_;
-  std::string bold_, reverse_, normal_, erase_rest_;
+  std::string bold_, reverse_, normal_, erase_rest_, original_colours_, normal_cursor_;
   // By a count, or one row at a time.
   std::string delete_rows_, delete_row_, insert_rows_, insert_row_;
   bool erases_in_colour_ = false;
   bool scrolls_at_last_cell_ = false;
 };
+
+// The keys the terminal's terminfo entry names, as rows of the key table's form; a
+// sequence the key table has keeps the table's meaning (see KeyDecoder).
+std::vector<KeyRow> TerminfoKeyRows();
 
 }  // namespace pm

@@ -1,0 +1,76 @@
+// Turns the bytes a terminal sends into the bytes a PC keyboard gives: characters as their
+// code-page-866 bytes, and for a key without a character 0 and its scan code. Escape
+// sequences are taken whole by their syntax (CSI, SS3, the Linux console's ESC [ [ x,
+// strings up to BEL or ST) and then looked up in the key table, so no sequence leaks a
+// byte, whatever its length. Time enters only through TimeOut: the caller calls it when no
+// byte has come for the escape delay while Pending().
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "console/key_table.h"
+
+namespace pm {
+
+class KeyDecoder {
+ public:
+  // `extra_rows` (a terminal's own key sequences) add to the table; a sequence the table
+  // already has keeps the table's meaning.
+  explicit KeyDecoder(std::span<const KeyRow> extra_rows = {});
+
+  void Feed(std::uint8_t byte);
+  void Feed(std::string_view bytes);
+  // A sequence or character has begun and not ended.
+  bool Pending() const { return state_ != State::kGround; }
+  // The bytes stopped coming: ESC alone is ESC, ESC and an introducer is Alt with it, and
+  // anything else unfinished is dropped.
+  void TimeOut();
+  // The key bytes decoded so far; each key is whole.
+  std::string TakeKeys();
+
+ private:
+  enum class State {
+    kGround,
+    kEscape,        // ESC
+    kEscapeEscape,  // ESC ESC
+    kCsi,           // ESC [ (or ESC ESC [), then parameters and intermediates
+    kConsoleKey,    // ESC [ [: one more byte
+    kMouse,         // ESC [ M: three bytes of a mouse report
+    kSs3,           // ESC O, then parameters
+    kString,        // ESC ] P X ^ _: up to BEL or ST
+    kStringEscape,  // ESC inside a string
+    kUtf8,          // the rest of a character
+  };
+
+  void Ground(std::uint8_t byte);
+  void Escape(std::uint8_t byte);
+  void EscapeEscape(std::uint8_t byte);
+  void Csi(std::uint8_t byte);
+  void Ss3(std::uint8_t byte);
+  void StringByte(std::uint8_t byte);
+  void Utf8(std::uint8_t byte);
+  void BeginSequence(State state, std::uint8_t introducer);
+  void Collect(std::uint8_t byte);
+  void Finish();
+  void Abandon(std::uint8_t byte);
+  void Emit(std::string_view key) { keys_ += key; }
+  void EmitCharacter(char32_t c);
+
+  std::unordered_map<std::string, std::string> meaning_;
+  State state_ = State::kGround;
+  // The sequence so far; past kMaxSequence only its length grows, and it is dropped.
+  std::string sequence_;
+  std::size_t sequence_length_ = 0;
+  bool intermediates_ = false;
+  int mouse_bytes_left_ = 0;
+  char32_t utf8_code_ = 0;
+  int utf8_left_ = 0;
+  bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
+  std::string keys_;
+};
+
+}  // namespace pm

@@ -1,0 +1,35 @@
+// What each byte sequence a terminal sends for a key means to the program: the bytes a PC
+// keyboard gives for that key (a character, or 0 and a scan code), or nothing where a PC
+// has no code for it. One meaning per sequence, xterm's where terminals disagree.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pm {
+
+enum class KeyFamily {
+  kCursor,    // arrows, Home, End, PgUp, PgDn, Ins, Del
+  kFunction,  // F1-F12
+  kKeypad,    // the numeric keypad in application mode
+  kAlt,       // Alt+key sent as ESC and the key
+  kOther,     // Shift+Tab
+};
+
+struct KeyRow {
+  KeyFamily family;
+  std::string name;      // "Ctrl+Left"
+  std::string sequence;  // what the terminal sends
+  std::string bytes;     // what the program reads; empty: the key is dropped
+};
+
+// Every sequence the decoder knows, in every form and with every modifier a PC has a code
+// for; built once.
+std::span<const KeyRow> KeyTable();
+
+// Scan codes that a screen reading one code per key would take for one of its own keys
+// (ESC, Space, "d", "u"): a key with such a code is dropped instead.
+bool ScanCodeReadsAsOwnKey(int scan);
+
+}  // namespace pm
