@@ -8,6 +8,7 @@ WEB_BUILD := build-web
 BENCH_BUILD := build-bench
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
+KEY_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
@@ -34,16 +35,23 @@ sanitize: deps
 	  -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(SAN_BUILD)
 
-# `make fuzz FUZZ_TIME=seconds`: new inputs stay in $(FUZZ_WORK); a crash-* file found there
-# belongs in tests/fuzz/regressions/.
+# `make fuzz FUZZ_TIME=seconds KEY_FUZZ_TIME=seconds`: the whole program under key streams,
+# then the key decoder under raw terminal bytes. New inputs stay in $(FUZZ_WORK); a crash-*
+# file found there belongs in tests/fuzz/regressions/ (or tests/fuzz/key_regressions/).
 fuzz: sanitize
-	@rm -rf $(FUZZ_WORK) && mkdir -p $(FUZZ_WORK)/new
-	@echo "fuzzing for $(FUZZ_TIME) s"
+	@rm -rf $(FUZZ_WORK) && mkdir -p $(FUZZ_WORK)/new $(FUZZ_WORK)/key_new
+	@echo "fuzzing the program for $(FUZZ_TIME) s"
 	@cd $(FUZZ_WORK) && ../program_fuzzer -max_total_time=$(FUZZ_TIME) -max_len=4096 \
 	  -print_final_stats=1 new $(CURDIR)/tests/fuzz/corpus $(CURDIR)/tests/fuzz/regressions \
 	  > log 2>&1 || { tail -n 60 log; exit 1; }
 	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
 	  $(FUZZ_WORK)/log
+	@echo "fuzzing the key decoder for $(KEY_FUZZ_TIME) s"
+	@cd $(FUZZ_WORK) && ../key_decoder_fuzzer -max_total_time=$(KEY_FUZZ_TIME) -max_len=1024 \
+	  -print_final_stats=1 key_new $(CURDIR)/tests/fuzz/key_corpus \
+	  $(CURDIR)/tests/fuzz/key_regressions > key_log 2>&1 || { tail -n 60 key_log; exit 1; }
+	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	  $(FUZZ_WORK)/key_log
 
 # A random key storm on the real program in tmux; not part of the tests.
 soak: build

@@ -1,0 +1,341 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminfo_codes.h"
+#include "support/terminfo_entry.h"
+
+namespace pm {
+namespace {
+
+using namespace std::string_literals;
+using test::kTestTerms;
+using test::TerminfoEntry;
+
+// Bytes as they read in a failure message: ESC as \e, controls in hex.
+std::string Shown(std::string_view bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (b == 0x1b) {
+      out += "\\e";
+    } else if (b < 0x20 || b >= 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+// All the bytes in one read; then, if the decoder still waits for more, the escape delay.
+std::string Decode(KeyDecoder& decoder, std::string_view bytes) {
+  decoder.Feed(bytes);
+  if (decoder.Pending()) decoder.TimeOut();
+  return decoder.TakeKeys();
+}
+
+std::string Decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  return Decode(decoder, bytes);
+}
+
+std::string Scan(int code) {
+  return std::string{'\0', static_cast<char>(code)};
+}
+
+std::vector<KeyRow> TerminfoRowsOf(const std::string& term) {
+  const TerminfoEntry entry(term);
+  EXPECT_TRUE(entry.Loaded()) << "no terminfo entry for " << term;
+  return entry.Loaded() ? TerminfoKeyRows() : std::vector<KeyRow>{};
+}
+
+// Every row of one family of the key table decodes to its bytes with the keys of each
+// TERM's terminfo entry added, fed in one read and byte by byte: a whole sequence ends at its
+// last byte and takes nothing that follows.
+struct FamilyUnderTerm {
+  KeyFamily family;
+  const char* term;
+};
+
+class KeyTableFamily : public testing::TestWithParam<FamilyUnderTerm> {};
+
+TEST_P(KeyTableFamily, EveryRowDecodesToItsBytes) {
+  const std::vector<KeyRow> extras = TerminfoRowsOf(GetParam().term);
+  int rows = 0;
+  for (const KeyRow& row : KeyTable()) {
+    if (row.family != GetParam().family) continue;
+    ++rows;
+    KeyDecoder whole(extras);
+    EXPECT_EQ(Shown(Decode(whole, row.sequence)), Shown(row.bytes))
+        << row.name << " sent as " << Shown(row.sequence);
+    KeyDecoder bytewise(extras);
+    for (char b : row.sequence) bytewise.Feed(static_cast<std::uint8_t>(b));
+    if (bytewise.Pending()) continue;  // ESC, and ESC with an introducer: the delay decides
+    bytewise.Feed("k");
+    EXPECT_EQ(Shown(bytewise.TakeKeys()), Shown(row.bytes + "k"))
+        << row.name << " sent byte by byte as " << Shown(row.sequence);
+  }
+  EXPECT_GT(rows, 0);
+}
+
+std::vector<FamilyUnderTerm> AllFamiliesUnderAllTerms() {
+  std::vector<FamilyUnderTerm> out;
+  for (KeyFamily family : {KeyFamily::kCursor, KeyFamily::kFunction, KeyFamily::kKeypad,
+                           KeyFamily::kAlt, KeyFamily::kOther})
+    for (const char* term : kTestTerms) out.push_back({family, term});
+  return out;
+}
+
+std::string FamilyTermName(const testing::TestParamInfo<FamilyUnderTerm>& info) {
+  static constexpr const char* kFamilies[] = {"Cursor", "Function", "Keypad", "Alt", "Other"};
+  std::string term = info.param.term;
+  std::replace(term.begin(), term.end(), '-', '_');
+  return std::string(kFamilies[static_cast<int>(info.param.family)]) + "_" + term;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, KeyTableFamily, testing::ValuesIn(AllFamiliesUnderAllTerms()),
+                         FamilyTermName);
+
+TEST(KeyTable, EverySequenceHasOneMeaning) {
+  std::set<std::string> seen;
+  for (const KeyRow& row : KeyTable())
+    EXPECT_TRUE(seen.insert(row.sequence).second) << Shown(row.sequence) << " twice";
+}
+
+// The codes a PC gives, written out by hand: the table must agree with them.
+struct PcKey {
+  const char* what;
+  std::string sent;
+  std::string bytes;
+};
+
+const PcKey kPcKeys[] = {
+    {"Up, normal cursor keys", "\x1b[A", Scan(72)},
+    {"Up, application cursor keys", "\x1bOA", Scan(72)},
+    {"Down", "\x1b[B", Scan(80)},
+    {"Shift+Up is Up", "\x1b[1;2A", Scan(72)},
+    {"Ctrl+Left", "\x1b[1;5D", Scan(115)},
+    {"Ctrl+Right", "\x1b[1;5C", Scan(116)},
+    {"Ctrl+Up, old xterm", "\x1bO5A", Scan(141)},
+    {"Ctrl+Up, rxvt", "\x1bOa", Scan(141)},
+    {"Alt+Up as ESC and Up", "\x1b\x1b[A", Scan(152)},
+    {"Alt+Up", "\x1b[1;3A", Scan(152)},
+    {"Home, tmux", "\x1b[1~", Scan(71)},
+    {"Home, xterm", "\x1b[H", Scan(71)},
+    {"Home, rxvt", "\x1b[7~", Scan(71)},
+    {"End, tmux", "\x1b[4~", Scan(79)},
+    {"End, xterm application mode", "\x1bOF", Scan(79)},
+    {"PgUp", "\x1b[5~", Scan(73)},
+    {"Ctrl+PgDn", "\x1b[6;5~", Scan(118)},
+    {"Ins", "\x1b[2~", Scan(82)},
+    {"Del", "\x1b[3~", Scan(83)},
+    {"Alt+Del", "\x1b[3;3~", Scan(163)},
+    {"F1, xterm", "\x1bOP", Scan(59)},
+    {"F1, vt220", "\x1b[11~", Scan(59)},
+    {"F1, Linux console", "\x1b[[A", Scan(59)},
+    {"F5, Linux console", "\x1b[[E", Scan(63)},
+    {"F5", "\x1b[15~", Scan(63)},
+    {"F10", "\x1b[21~", Scan(68)},
+    {"F11", "\x1b[23~", Scan(133)},
+    {"F12", "\x1b[24~", Scan(134)},
+    {"Shift+F1", "\x1b[1;2P", Scan(84)},
+    {"Shift+F1, SS3 form", "\x1bO2P", Scan(84)},
+    {"Ctrl+F1", "\x1b[1;5P", Scan(94)},
+    {"Alt+F1", "\x1b[1;3P", Scan(104)},
+    {"Alt+F1 as ESC and F1", "\x1b\x1bOP", Scan(104)},
+    {"Ctrl+F10", "\x1b[21;5~", Scan(103)},
+    {"Shift+F11", "\x1b[23;2~", Scan(135)},
+    {"Alt+F12", "\x1b[24;3~", Scan(140)},
+    {"Ctrl+F5, rxvt", "\x1b[15^", Scan(98)},
+    {"Shift+Tab", "\x1b[Z", Scan(15)},
+    {"Keypad 0", "\x1bOp", "0"},
+    {"Keypad 1", "\x1bOq", "1"},
+    {"Keypad 9", "\x1bOy", "9"},
+    {"Keypad Enter", "\x1bOM", "\r"},
+    {"Keypad +", "\x1bOk", "+"},
+    {"Keypad -", "\x1bOm", "-"},
+    {"Keypad *", "\x1bOj", "*"},
+    {"Keypad /", "\x1bOo", "/"},
+    {"Keypad .", "\x1bOn", "."},
+    {"Keypad 5 without NumLock", "\x1b[E", ""},
+    {"Keypad 5 without NumLock, Linux console", "\x1b[G", ""},
+    {"Alt+X", "\x1bx", Scan(45)},
+    {"Alt+Shift+X", "\x1bX", Scan(45)},
+    {"Alt+Q", "\x1bq", Scan(16)},
+    {"Alt+M", "\x1bm", Scan(50)},
+    {"Alt+1", "\x1b\x31", Scan(120)},
+    {"Alt+0", "\x1b\x30", Scan(129)},
+    {"Alt+=", "\x1b=", Scan(131)},
+    {"Alt+Backspace", "\x1b\x7f", Scan(14)},
+    {"Alt+Enter", "\x1b\r", Scan(28)},
+    {"Alt+Space is Space", "\x1b ", " "},
+    // Codes a screen would read as ESC, Space, "d" and "u": dropped.
+    {"Alt+]", "\x1b]", ""},
+    {"Alt+D",
+     "\x1b"
+     "d",
+     ""},
+    {"Ctrl+F7", "\x1b[18;5~", ""},
+    {"Ctrl+End", "\x1b[1;5F", ""},
+    {"Ctrl+End, tilde form", "\x1b[4;5~", ""},
+    // Combinations a PC has no code for.
+    {"Ctrl+Shift+Up", "\x1b[1;6A", ""},
+    {"Meta+Up", "\x1b[1;9A", ""},
+    {"Ctrl+Alt+F1", "\x1b[1;7P", ""},
+    {"F13", "\x1b[25~", ""},
+    {"Alt with keypad 1", "\x1b\x1bOq", ""},
+};
+
+TEST(KeyDecoder, GivesThePcCodeOfEveryKey) {
+  for (const PcKey& key : kPcKeys) EXPECT_EQ(Shown(Decode(key.sent)), Shown(key.bytes)) << key.what;
+}
+
+// A terminal's own keys add to the table and never change a row of it.
+TEST(KeyDecoder, TerminalKeysAddToTheTableButNeverChangeIt) {
+  const std::vector<KeyRow> extras = {{KeyFamily::kCursor, "Ins", "\x1b[L", Scan(82)},
+                                      {KeyFamily::kFunction, "F5", "\x1bOt", Scan(63)}};
+  KeyDecoder decoder(extras);
+  EXPECT_EQ(Shown(Decode(decoder, "\x1b[L")), Shown(Scan(82)));
+  EXPECT_EQ(Decode(decoder, "\x1bOt"), "4");
+}
+
+// Each TERM's terminfo keys decode to the keys they name, except where the table fixes
+// another meaning for the sequence (vt100 names keypad keys F0 and F5-F10; the Linux console
+// sends Shift+Tab as ESC Tab, which is Alt+Tab elsewhere).
+TEST(KeyDecoder, TerminfoKeysOfEachTermDecodeAsNamedOrAsTheTableSays) {
+  const std::map<std::string, std::set<std::string>> overridden = {
+      {"xterm-256color", {}},
+      {"screen", {}},
+      {"linux", {"Shift+Tab"}},
+      {"vt100", {"F5", "F6", "F7", "F8", "F9", "F10"}},
+      {"ansi", {}}};
+  for (const auto& [term, expected] : overridden) {
+    const std::vector<KeyRow> rows = TerminfoRowsOf(term);
+    EXPECT_GE(rows.size(), 4u) << term;
+    KeyDecoder decoder(rows);
+    std::set<std::string> differ;
+    for (const KeyRow& row : rows)
+      if (Decode(decoder, row.sequence) != row.bytes) differ.insert(row.name);
+    EXPECT_EQ(differ, expected) << term;
+  }
+  // TERM=ansi names Ins as ESC [ L, which the table does not have.
+  KeyDecoder ansi(TerminfoRowsOf("ansi"));
+  EXPECT_EQ(Shown(Decode(ansi, "\x1b[L")), Shown(Scan(82)));
+}
+
+TEST(KeyDecoder, EscapeAloneWaitsForTheDelay) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.TakeKeys(), "");
+  decoder.TimeOut();
+  EXPECT_EQ(decoder.TakeKeys(), "\x1b");
+  EXPECT_FALSE(decoder.Pending());
+}
+
+struct Timed {
+  const char* what;
+  std::string before_delay, after_delay, keys;
+};
+
+TEST(KeyDecoder, TheDelayEndsWhatIsUnfinished) {
+  const Timed cases[] = {
+      {"ESC ESC is two ESCs", "\x1b\x1b", "", "\x1b\x1b"},
+      {"ESC ESC and a character", "\x1b\x1bx", "", "\x1b\x1bx"},
+      {"three ESCs", "\x1b\x1b\x1b", "", "\x1b\x1b\x1b"},
+      {"a CSI cut short is dropped whole", "\x1b[1;", "A", "A"},
+      {"an SS3 cut short", "\x1bO2", "P", "P"},
+      {"ESC [ alone is Alt+[", "\x1b[", "", Scan(26)},
+      {"ESC O alone is Alt+O", "\x1bO", "", Scan(24)},
+      {"ESC ESC [ is ESC and Alt+[", "\x1b\x1b[", "", "\x1b" + Scan(26)},
+      {"a string that stops coming", "\x1b]0;tit", "le\x07", "le\x07"},
+      {"half a character", "\xd0", "x", "x"},
+      {"ESC then a key after the delay", "\x1b", "\x1b[A", "\x1b" + Scan(72)},
+  };
+  for (const Timed& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(c.before_delay);
+    decoder.TimeOut();
+    decoder.Feed(c.after_delay);
+    EXPECT_EQ(Shown(decoder.TakeKeys()), Shown(c.keys)) << c.what;
+  }
+}
+
+// Sequences that are no key are consumed whole, however long, and the key after them is
+// whole too.
+TEST(KeyDecoder, DropsEveryOtherSequenceWhole) {
+  const std::string long_parameters(300, '1');
+  const std::pair<const char*, std::string> cases[] = {
+      {"CSI with an intermediate", "\x1b[1;2 q"},
+      {"device attributes report", "\x1b[?1;2c"},
+      {"bracketed paste start", "\x1b[200~"},
+      {"bracketed paste end", "\x1b[201~"},
+      {"focus in", "\x1b[I"},
+      {"focus out", "\x1b[O"},
+      {"SGR mouse report", "\x1b[<0;12;5M"},
+      {"X10 mouse report", "\x1b[M !!"},
+      {"X10 mouse report with high bytes", "\x1b[M\xff\xe0\x90"},
+      {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"OSC ended by ST", "\x1b]0;title\x1b\\"},
+      {"DCS", "\x1bP1$r0m\x1b\\"},
+      {"APC", "\x1b_apc\x1b\\"},
+      {"PM", "\x1b^pm\x07"},
+      {"Shift+F1 with three modifiers", "\x1bO1;2;3P"},
+      {"a CSI of 300 parameter bytes", "\x1b[" + long_parameters + "A"},
+      {"an SS3 of 300 parameter bytes", "\x1bO" + long_parameters + "P"},
+      {"a string of 300 bytes", "\x1b]" + long_parameters + "\x07"},
+  };
+  for (const auto& [what, sequence] : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(sequence);
+    decoder.Feed("k");
+    EXPECT_EQ(Shown(decoder.TakeKeys()), "k") << what;
+  }
+}
+
+TEST(KeyDecoder, AByteThatCannotStandInASequenceEndsItAndCounts) {
+  EXPECT_EQ(Shown(Decode("\x1b[1\x1b[A")), Shown(Scan(72)));
+  EXPECT_EQ(Decode("\x1b[1\r"), "\r");
+  EXPECT_EQ(Decode("\x1b]0;x\x1b[B"), Scan(80));
+}
+
+struct Typed {
+  const char* what;
+  std::string sent, keys;
+};
+
+TEST(KeyDecoder, CharactersAsTheirCodePageBytes) {
+  const Typed cases[] = {
+      {"ASCII", "aZ5;", "aZ5;"},
+      {"Cyrillic", "Жпё", "\x86\xaf\xf1"},
+      {"box drawing", "─", "\xc4"},
+      {"a glyph of byte 127", "⌂", "\x7f"},
+      {"no byte in the code page", "€", ""},
+      {"glyphs of control bytes would act as keys", "←♪◘☺", ""},
+      {"Enter, Tab, Backspace, Ctrl+letter stay", "\r\t\b\x01\x1a", "\r\t\b\x01\x1a"},
+      {"DEL is Backspace", "\x7f", "\b"},
+      {"Ctrl+Space", std::string(1, '\0'), Scan(3)},
+      {"bytes that begin no character", "\xff\x80\xc0\xf8", ""},
+      {"a character cut short by a byte",
+       "\xd0"
+       "a",
+       "a"},
+      {"Alt with a Cyrillic letter", "\x1bЖx", "x"},
+      {"a paste with a glyph of ESC in it", "\x1b[200~a←x\x1b[201~", "ax"},
+      {"a digit and a glyph of ESC", "7←", "7"},
+  };
+  for (const Typed& c : cases) EXPECT_EQ(Shown(Decode(c.sent)), Shown(c.keys)) << c.what;
+}
+
+}  // namespace
+}  // namespace pm
