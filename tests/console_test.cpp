@@ -77,6 +77,43 @@ TEST(ReadTextLineLimit, TakesAtMost126Bytes) {
   EXPECT_EQ(con.Screen().CursorRow(), 3);
 }
 
+// A line that wraps onto the next row, or scrolls the screen, is wiped wherever its bytes
+// stand; the cursor goes back to where the first byte was echoed.
+struct WrappedWipe {
+  const char* name;
+  int column, row;         // where the line starts
+  std::vector<Key> erase;  // after 40 bytes
+  int cursor_column, cursor_row;
+};
+
+TEST(ReadTextLineWipe, ErasesAcrossTheWrap) {
+  const std::vector<Key> backspaces(40, test::kBackspace);
+  const WrappedWipe cases[] = {
+      {"EscFromRow18", 48, 18, {test::kEsc}, 48, 18},
+      {"BackspacesFromRow18", 48, 18, backspaces, 48, 18},
+      {"EscAfterAScroll", 60, 25, {test::kEsc}, 60, 24},
+      {"BackspacesAfterAScroll", 60, 25, backspaces, 60, 24},
+  };
+  for (const WrappedWipe& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedConsole con;
+    con.MoveCursor(1, 10);
+    con.WriteText("above");
+    con.Type(std::string(40, 'n'));
+    for (Key k : c.erase) con.Press(k);
+    con.Press(test::kEnter);
+    con.MoveCursor(c.column, c.row);
+    con.on_key_wait = [&] {
+      if (con.KeysLeft() != 1) return;  // just before Enter
+      for (int row = 17; row <= 25; ++row) EXPECT_EQ(RowText(con.Screen(), row), test::Padded(""));
+      EXPECT_EQ(con.Screen().CursorColumn(), c.cursor_column);
+      EXPECT_EQ(con.Screen().CursorRow(), c.cursor_row);
+    };
+    EXPECT_EQ(con.ReadTextLine(), "");
+    EXPECT_EQ(RowText(con.Screen(), c.row == 25 ? 9 : 10), test::Padded("above"));
+  }
+}
+
 TEST(ConsoleOutput, WriteNumberIsSignedDecimalWithoutWidth) {
   ScriptedConsole con;
   con.WriteNumber(0);

@@ -1,12 +1,11 @@
 #include "console/console.h"
 
 #include <string>
+#include <vector>
 
 #include "console/keys.h"
 
 namespace pm {
-
-namespace {}
 
 void Console::WriteChar(std::uint8_t byte) {
   if (byte == 7) Beep();
@@ -26,11 +25,24 @@ void Console::WriteLineEnd() {
   WriteChar(10);
 }
 
+// Each echoed byte is wiped where it stands now: a line that wrapped onto the next row, or
+// whose rows scrolled up since, is wiped all the same.
 std::string Console::ReadTextLine() {
+  struct Echo {
+    int column, row;
+    long scrolls;
+  };
   std::string line;
+  std::vector<Echo> echoes;
   auto wipe_last = [&] {
     line.pop_back();
-    WriteText("\b \b");
+    const Echo echo = echoes.back();
+    echoes.pop_back();
+    const int row = echo.row - static_cast<int>(screen_.ScrollCount() - echo.scrolls);
+    const Rect& window = screen_.Window();
+    if (row < window.top) return;
+    screen_.At(echo.column, row) = {' ', screen_.TextAttribute};
+    screen_.MoveCursor(echo.column - window.left + 1, row - window.top + 1);
   };
   for (;;) {
     const std::uint8_t key = WaitKey();
@@ -43,6 +55,7 @@ std::string Console::ReadTextLine() {
       while (!line.empty()) wipe_last();
     } else if (key >= 32 && line.size() < kMaxTextLine) {
       line.push_back(static_cast<char>(key));
+      echoes.push_back({screen_.CursorColumn(), screen_.CursorRow(), screen_.ScrollCount()});
       WriteChar(key);
     }
   }

@@ -79,6 +79,7 @@ void TextScreen::LineFeed() {
 }
 
 void TextScreen::ScrollWindow() {
+  ++scrolls_;
   for (int row = window_.top; row < window_.bottom; ++row)
     for (int column = window_.left; column <= window_.right; ++column)
       At(column, row) = At(column, row + 1);

@@ -54,6 +54,9 @@ class TextScreen {
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   Cell& At(int column, int row) { return cells_[Index(column, row)]; }
   const Cells& AllCells() const { return cells_; }
+  // How often the window has scrolled: what was written on a row has since moved up by the
+  // difference.
+  long ScrollCount() const { return scrolls_; }
 
  private:
   static int Index(int column, int row);
@@ -65,6 +68,7 @@ class TextScreen {
   Rect window_{};
   int cursor_column_ = 1;
   int cursor_row_ = 1;
+  long scrolls_ = 0;
 };
 
 }  // namespace pm
