@@ -11,10 +11,11 @@ set -e
 [ "$code" = 2 ] || fail "stdin not a terminal gave exit code $code"
 [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] || fail "expected one line of error, got: $err"
 
-# run_until_signal HOW CODE: start, reach the introduction, end it by HOW, expect CODE.
+# run_until_signal HOW CODE TERM: start at the main menu (yellow on blue) under TERM, end it
+# by HOW, expect CODE, the terminal's modes as before, and the shell's next line in the
+# terminal's own colours. TERM=linux has no alternate screen to hide what was left.
 run_until_signal() {
-  start_program "$bin"
-  wait_for "Для начала pаботы нажмите ESC."
+  PROGRAM_ENV="TERM=$3" SHELL_TEXT="the shell after $1" start_at_main_menu "$bin"
   case $1 in
     ctrl-c) send C-c ;;
     *) kill "-$1" "$(program_pid)" ;;
@@ -22,12 +23,15 @@ run_until_signal() {
   code=$(wait_exit)
   [ "$code" = "$2" ] || fail "$1 gave exit code $code, expected $2"
   expect_terminal_restored
-  [ "$(tm display-message -p '#{cursor_flag}')" = 1 ] || fail "$1 left the cursor hidden"
+  expect_shell_text_plain "the shell after $1"
   tm kill-server
 }
-run_until_signal ctrl-c 130
-run_until_signal TERM 143
-run_until_signal HUP 129
+for term in screen linux; do
+  run_until_signal ctrl-c 130 $term
+  run_until_signal TERM 143 $term
+  run_until_signal HUP 129 $term
+  run_until_signal QUIT 131 $term
+done
 
 # A window below 80x25 asks to be made larger; back at 80x25 the screen is intact.
 start_at_main_menu "$bin"

@@ -24,14 +24,32 @@ fail() {
 # start_program BINARY: runs it with LANG, LC_ALL and LC_CTYPE unset and PROGRAM_ENV's
 # words (env's -u NAME options first, then NAME=value settings). Its pid, its exit code
 # and the terminal modes before and after it are kept; the pane lives on after it, so the
-# terminal it left can be looked at.
+# terminal it left can be looked at. With SHELL_TEXT set, the shell prints that line after
+# the program has ended (see expect_shell_text_plain).
 start_program() {
   rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
+  local after=:
+  [ -n "${SHELL_TEXT:-}" ] && after="printf '\\n%s\\n' '$SHELL_TEXT'"
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
     "stty -g > '$E2E_DIR/stty.before';
      sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; exec env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\"';
-     echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
+     echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; $after; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
 }
+
+# expect_shell_text_plain TEXT: the line where TEXT stands shows it in the terminal's own
+# colours and attributes (capture-pane -e writes none for them), and the cursor is visible.
+expect_shell_text_plain() {
+  local line
+  line=$(screen_text | grep -nF -- "$1" | tail -n 1 | cut -d: -f1)
+  [ -n "$line" ] || fail "the shell's text '$1' never showed"
+  local shown
+  shown=$(tm capture-pane -p -e -S $((line - 1)) -E $((line - 1)) | sed 's/[[:space:]]*$//')
+  [ "$shown" = "$1" ] || fail "the shell wrote in the program's colours: $(printf '%q' "$shown")"
+  [ "$(tm display-message -p '#{cursor_flag}')" = 1 ] || fail "the cursor was left hidden"
+}
+
+# send_bytes HEX...: raw bytes into the terminal, as a terminal sends them for a key.
+send_bytes() { tm send-keys -H "$@"; }
 
 program_pid() { cat "$E2E_DIR/pid"; }
 
