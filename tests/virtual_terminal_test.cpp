@@ -30,6 +30,7 @@ struct Case {
   int row;  // 0-based, the row to compare
   std::string text;
   TermCursor cursor;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class VirtualTerminalCases : public testing::TestWithParam<Case> {};

@@ -12,8 +12,8 @@ int Utf8Length(char32_t c) {
 }
 
 int TextModeForeground(const Rendition& look) {
-  if (look.fg < 0) return 7;
-  return kColourSwap[look.fg & 7] | ((look.fg & 8) != 0 || look.bold ? 8 : 0);
+  const int dark = look.fg < 0 ? 7 : kColourSwap[look.fg & 7];
+  return dark | ((look.fg >= 0 && (look.fg & 8) != 0) || look.bold ? 8 : 0);
 }
 
 int TextModeBackground(const Rendition& look) {
