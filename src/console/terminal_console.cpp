@@ -195,7 +195,9 @@ void TerminalConsole::Flush() {
   if (closed_ || too_small_) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
-  has_blink_ = std::any_of(cells.begin(), cells.end(),
+  // Without colours the terminal's blink attribute blinks: nothing to toggle.
+  has_blink_ = colour_mode_ != ColourMode::kNone &&
+               std::any_of(cells.begin(), cells.end(),
                            [](const Cell& cell) { return (cell.attr & kBlinkBit) != 0; });
   if (has_blink_ && !had_blink) {
     blink_visible_ = true;
@@ -209,8 +211,10 @@ void TerminalConsole::Flush() {
 
 // A blinking cell in its dark half shows its glyph in the background colour, so the text
 // stays readable to anything that reads the terminal's characters. A blank has nothing to
-// hide and is left as it is.
+// hide and is left as it is. Without colours that would change nothing, so the terminal's
+// blink attribute does the blinking.
 ShownCell TerminalConsole::Shown(const Cell& cell) const {
+  if (colour_mode_ == ColourMode::kNone) return WithBlinkAttribute(cell);
   const auto bg = static_cast<std::uint8_t>((cell.attr >> 4) & 7);
   const bool dark = (cell.attr & kBlinkBit) != 0 && !blink_visible_ && GlyphOf(cell.byte) != U' ';
   return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};
@@ -233,6 +237,7 @@ void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
   if (too_small_) mvaddnstr(0, 0, kTooSmall, -1);
