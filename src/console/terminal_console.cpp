@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/final_screen.h"
 #include "console/terminfo_codes.h"
 
 namespace pm {
@@ -340,31 +341,9 @@ void TerminalConsole::DropEscapeSequence() {
 // After curses has left the terminal, the last screen is printed once more into the
 // ordinary screen, so it stays visible when the program has ended.
 void TerminalConsole::PrintFinalScreen() const {
-  std::string out = "\r";
-  int last_attr = -1;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = Screen().At(column, row);
-      if (cell.attr != last_attr) {
-        const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
-        out += "\x1b[0;";
-        const bool sixteen_colours = colour_mode_ == ColourMode::kSixteen;
-        if ((fg & 8) != 0 && !sixteen_colours) out += "1;";
-        if ((cell.attr & kBlinkBit) != 0) out += "5;";
-        out += std::to_string(((fg & 8) != 0 && sixteen_colours ? 90 : 30) + kColourSwap[fg & 7]);
-        // Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
-        out += ';';
-        out += std::to_string(40 + kColourSwap[bg]);
-        out += 'm';
-        last_attr = cell.attr;
-      }
-      AppendUtf8(out, GlyphOf(cell.byte));
-    }
-    out += "\x1b[0m\r\n";
-    last_attr = -1;
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}));
 }
 
 }  // namespace pm
