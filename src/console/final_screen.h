@@ -9,10 +9,10 @@
 
 namespace pm {
 
-// The bytes that print `screen` from the cursor's row on, scrolling the rows above away: the
-// 25 rows end on the terminal's bottom 25 with nothing after the last, the cursor at its
-// start and the terminal's own colours back for the shell. Blinking cells blink by the
-// terminal's attribute, nothing being left to blink them.
+// The bytes that print `screen` from the start of the cursor's row on, scrolling the rows
+// above away: nothing after row 25 (a line end there would scroll row 1 away too), the cursor
+// at its start and the terminal's own colours back for the shell. Blinking cells blink by
+// the terminal's attribute, nothing being left to blink them.
 std::string FinalScreenBytes(const TextScreen& screen, const TerminalCodes& codes, ColourMode mode,
                              TerminalSize size);
 

@@ -83,26 +83,32 @@ std::string ScreenPainter::PrintRows(const ShownCells& cells) {
   out_ += '\r';
   const bool wraps = RowsWrapAtTheirEnd();
   for (int row = 0; row < kLastRow; ++row) {
-    for (int column = 0; column <= kLastColumn; ++column) Put(cells[IndexOf(row, column)]);
+    PrintRow(cells, row, kScreenColumns);
     if (wraps) continue;
     ResetPen();  // the row a line end brings in takes the pen's background
     out_ += "\r\n";
   }
-  for (int column = 0; column < kLastColumn - 1; ++column) Put(cells[IndexOf(kLastRow, column)]);
-  const ShownCell& left = cells[IndexOf(kLastRow, kLastColumn - 1)];
-  const ShownCell& last = cells[IndexOf(kLastRow, kLastColumn)];
-  if (!wraps) {
-    Put(left);
-    Put(last);
-  } else if (CanInsert()) {
-    PutInFrontOfLast(left, last);
-  } else {
-    Put(left);
-  }
+  PrintLastRow(cells, wraps);
   ResetPen();
-  out_ += "\r";
+  out_ += '\r';
   Forget();
   return out_;
+}
+
+void ScreenPainter::PrintRow(const ShownCells& cells, int row, int columns) {
+  for (int column = 0; column < columns; ++column) Put(cells[IndexOf(row, column)]);
+}
+
+// Where rows wrap at their end, the cursor stands on the terminal's bottom row by now and a
+// glyph in the last cell would scroll: that cell is put by inserting, or left out.
+void ScreenPainter::PrintLastRow(const ShownCells& cells, bool wraps) {
+  if (!wraps) return PrintRow(cells, kLastRow, kScreenColumns);
+  PrintRow(cells, kLastRow, kScreenColumns - 2);
+  const ShownCell& left = cells[IndexOf(kLastRow, kLastColumn - 1)];
+  if (CanInsert())
+    PutInFrontOfLast(left, cells[IndexOf(kLastRow, kLastColumn)]);
+  else
+    Put(left);
 }
 
 void ScreenPainter::PaintCells(const ShownCells& cells) {

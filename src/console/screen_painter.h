@@ -96,9 +96,10 @@ class ScreenPainter {
   // The bytes that make the terminal show `cells` with the cursor at the 1-based
   // (cursor_column, cursor_row); "" when it already does.
   std::string Paint(const ShownCells& cells, int cursor_column, int cursor_row);
-  // The bytes that print `cells` row after row from the start of the cursor's row, the
-  // terminal scrolling as for text, so that they end on its bottom 25 rows with the cursor at
-  // the start of the last, every attribute off. The painter then knows nothing of the screen.
+  // The bytes that print `cells` row after row from the start of the cursor's row on, the
+  // terminal scrolling the rows above away as it does for text, and leave the cursor at the
+  // start of the last row with every attribute off. The painter then knows nothing of the
+  // terminal's screen.
   std::string PrintRows(const ShownCells& cells);
 
  private:
@@ -122,6 +123,8 @@ class ScreenPainter {
   bool CanInsert() const;
   void PutLastCell(const ShownCells& cells);
   void PutInFrontOfLast(const ShownCell& left, const ShownCell& last);
+  void PrintRow(const ShownCells& cells, int row, int columns);
+  void PrintLastRow(const ShownCells& cells, bool wraps);
   Look LookOf(const ShownCell& cell) const;
   bool PenFits(const ShownCell& cell) const;
   void SetPen(const ShownCell& cell);
