@@ -6,41 +6,16 @@
 #include <string_view>
 
 #include "console/cp866.h"
+#include "support/painter_fixture.h"
 #include "support/virtual_terminal.h"
 
 namespace pm {
 namespace {
 
+using test::Insertion;
+using test::Shows;
 using test::VirtualTerminal;
-
-// xterm's sequences; the capabilities a test takes away answer "".
-struct XtermCodes : TerminalCodes {
-  bool can_move_rows = true, scrolls_at_last_cell = false;
-
-  std::string MoveTo(int row, int column) const override {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  }
-  std::string MoveToColumn(int column) const override {
-    return "\x1b[" + std::to_string(column) + "G";
-  }
-  std::string Foreground(int colour) const override {
-    return "\x1b[" + std::to_string(colour < 8 ? 30 + colour : 90 + colour - 8) + "m";
-  }
-  std::string Background(int colour) const override {
-    return "\x1b[" + std::to_string(40 + colour) + "m";
-  }
-  std::string Bold() const override { return "\x1b[1m"; }
-  std::string Reverse() const override { return "\x1b[7m"; }
-  std::string Normal() const override { return "\x1b[m"; }
-  std::string EraseRestOfRow() const override { return "\x1b[K"; }
-  std::string DeleteRows(int count) const override {
-    return can_move_rows ? "\x1b[" + std::to_string(count) + "M" : "";
-  }
-  std::string InsertRows(int count) const override {
-    return can_move_rows ? "\x1b[" + std::to_string(count) + "L" : "";
-  }
-  bool ScrollsAtLastCell() const override { return scrolls_at_last_cell; }
-};
+using test::XtermCodes;
 
 constexpr std::uint8_t kMenuFg = 14, kMenuBg = 1;  // yellow on blue
 
@@ -63,22 +38,6 @@ void Put(ShownCells& cells, int column, int row, std::string_view bytes, std::ui
 
 void Put(ShownCells& cells, int column, int row, std::string_view bytes) {
   Put(cells, column, row, bytes, kMenuFg, kMenuBg);
-}
-
-// Every cell of the terminal shows the glyph and colours of `cells`, a blank its background.
-testing::AssertionResult Shows(const VirtualTerminal& term, const ShownCells& cells) {
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < 80; ++column) {
-      const ShownCell& want = cells[static_cast<std::size_t>(row * 80 + column)];
-      const test::TermCell& got =
-          term.Screen()[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-      const int bg = test::TextModeBackground(got.look);
-      const bool blank = got.glyph == U' ';  // erased cells keep only the background
-      if (got.glyph != GlyphOf(want.byte) ||
-          (!blank && test::TextModeForeground(got.look) != want.fg) || bg != want.bg)
-        return testing::AssertionFailure() << "column " << column + 1 << ", row " << row + 1;
-    }
-  return testing::AssertionSuccess();
 }
 
 class ScreenPainterTest : public testing::Test {
@@ -184,14 +143,123 @@ TEST_F(ScreenPainterTest, ForgetPaintsEverythingAgain) {
   EXPECT_TRUE(Shows(fresh, Menu()));
 }
 
-TEST_F(ScreenPainterTest, LastCellIsLeftAloneWhereAGlyphThereScrolls) {
-  codes.scrolls_at_last_cell = true;
-  ShownCells screen = Filled(0, 7);
-  Put(screen, 80, 25, "x", 0, 7);
-  Paint(screen);
-  EXPECT_EQ(term.Screen()[24][79].glyph, U' ');
-  EXPECT_EQ(term.Screen()[0][0].look.bg, 7);  // nothing scrolled away
+// A terminal wider and taller than the screen: the cells past it keep the terminal's own look,
+// whether the blank rest of a row is erased cell by cell or written.
+struct WideCase {
+  const char* name;
+  bool erases_cells;
+  std::string blanking;  // the bytes that blank the rest of row 5 from column 10
+  friend void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WideTerminal : public testing::TestWithParam<WideCase> {
+ protected:
+  WideTerminal() {
+    codes.erases_cells = GetParam().erases_cells;
+    painter.SetTerminalSize({100, 30});
+  }
+  std::string Paint(const ShownCells& cells) {
+    const std::string bytes = painter.Paint(cells, 1, 1);
+    term.Feed(bytes);
+    return bytes;
+  }
+
+  XtermCodes codes;
+  ScreenPainter painter{codes, ColourMode::kSixteen};
+  VirtualTerminal term{{100, 30, test::Wrap::kPending}};
+};
+
+TEST_P(WideTerminal, NothingIsDrawnPastColumnEighty) {
+  ShownCells text = Menu();
+  Put(text, 10, 5, "a long line of text that will be blanked again");
+  Put(text, 1, 7, std::string(40, 'x'), 0, 7);
+  Put(text, 41, 7, std::string(40, ' '), 0, 3);  // a blank row end in a colour of its own
+  for (const ShownCells& screen : {Menu(), text, Menu(), Listing(5), Listing(6), Listing(3)}) {
+    Paint(screen);
+    EXPECT_TRUE(Shows(term, screen));
+    EXPECT_TRUE(test::UntouchedPastTheScreen(term));
+  }
 }
+
+TEST_P(WideTerminal, BlankRestOfARowStopsAtColumnEighty) {
+  ShownCells screen = Menu();
+  Put(screen, 10, 5, "a long line of text that will be blanked again");
+  Paint(screen);
+  EXPECT_EQ(Paint(Menu()), GetParam().blanking);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Erasing, WideTerminal,
+    testing::Values(WideCase{"ByCells", true, "\x1b[5;10H\x1b[71X\x1b[1;1H"},
+                    WideCase{"ByBlanks", false, "\x1b[5;10H" + std::string(46, ' ') + "\x1b[1;1H"}),
+    [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+
+// Terminals with auto-margins and no pending wrap, where a glyph in the bottom-right cell
+// scrolls the screen: that cell is painted by inserting, or left alone when the terminal
+// cannot insert; where it is not the terminal's last cell, it is simply written.
+struct LastCellCase {
+  const char* name;
+  test::TermOptions terminal;
+  Insertion insertion;
+  bool last_cell_shown;
+  friend void PrintTo(const LastCellCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScrollingLastCell : public testing::TestWithParam<LastCellCase> {
+ protected:
+  ScrollingLastCell() {
+    codes.scrolls_at_last_cell = true;
+    codes.insertion = GetParam().insertion;
+    painter.SetTerminalSize({GetParam().terminal.columns, GetParam().terminal.rows});
+  }
+  testing::AssertionResult PaintShows(const ShownCells& cells) {
+    term.Feed(painter.Paint(cells, 1, 1));
+    return Shows(term, cells, !GetParam().last_cell_shown);
+  }
+
+  XtermCodes codes;
+  ScreenPainter painter{codes, ColourMode::kSixteen};
+  VirtualTerminal term{GetParam().terminal};
+};
+
+// Every row begins with a letter of its own, so that a scroll shows; the two last cells have
+// colours of their own.
+ShownCells Rows() {
+  ShownCells screen = Filled(0, 7);
+  for (int row = 1; row <= 25; ++row) Put(screen, 1, row, std::string(1, 'a' + row - 1), 0, 7);
+  Put(screen, 79, 25, "y", 15, 4);
+  Put(screen, 80, 25, "z", 14, 1);
+  return screen;
+}
+
+TEST_P(ScrollingLastCell, WholeScreenShowsWithNothingScrolled) {
+  EXPECT_TRUE(PaintShows(Rows()));
+  if (!GetParam().last_cell_shown) {
+    EXPECT_EQ(term.Screen()[24][79], test::TermCell{});
+  }
+}
+
+TEST_P(ScrollingLastCell, EitherOfTheLastTwoCellsAloneChangesAgainAndAgain) {
+  ShownCells screen = Rows();
+  EXPECT_TRUE(PaintShows(screen));
+  for (int column : {80, 80, 79, 79, 80}) {
+    for (const char* glyph : {"1", " ", "2"}) {
+      Put(screen, column, 25, glyph, static_cast<std::uint8_t>(glyph[0] & 15), 2);
+      EXPECT_TRUE(PaintShows(screen)) << "column " << column << ", glyph '" << glyph << "'";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ScrollingLastCell,
+    testing::Values(
+        LastCellCase{"InsertMode", {80, 25, test::Wrap::kImmediate}, Insertion::kMode, true},
+        LastCellCase{"InsertCell", {80, 25, test::Wrap::kImmediate}, Insertion::kCell, true},
+        LastCellCase{"NoInsertion", {80, 25, test::Wrap::kImmediate}, Insertion::kNone, false},
+        LastCellCase{"NoInsertionWider", {100, 25, test::Wrap::kImmediate}, Insertion::kNone, true},
+        LastCellCase{
+            "NoInsertionTaller", {80, 30, test::Wrap::kImmediate}, Insertion::kNone, true}),
+    [](const testing::TestParamInfo<LastCellCase>& info) { return info.param.name; });
 
 TEST(ScreenPainterColours, EightColoursShowBrightForegroundsInBold) {
   XtermCodes codes;
@@ -219,6 +287,41 @@ TEST(ScreenPainterColours, WithoutColoursABackgroundShowsInReverse) {
   EXPECT_TRUE(term.Screen()[0][0].look.bold);
   EXPECT_FALSE(term.Screen()[0][4].look.reverse);
   EXPECT_FALSE(term.Screen()[0][4].look.bold);
+}
+
+// Without colours the dark half of a blink cannot show: the terminal's blink attribute is on
+// exactly the blinking cells, and off again when they stop.
+TEST(ScreenPainterColours, WithoutColoursBlinkingCellsBlinkByTheTerminal) {
+  XtermCodes codes;
+  ScreenPainter painter{codes, ColourMode::kNone};
+  VirtualTerminal term;
+  ShownCells screen = Filled(7, 0);
+  auto blink = [&](int column, int row, int count, bool on) {
+    for (int i = 0; i < count; ++i)
+      screen[static_cast<std::size_t>((row - 1) * 80 + column - 1 + i)].blink = on;
+  };
+  Put(screen, 30, 13, "G O O D   B Y E", 15, 0);
+  Put(screen, 1, 25, "blinks, steady, blinks", 7, 0);
+  blink(30, 13, 15, true);
+  blink(1, 25, 6, true);
+  blink(17, 25, 6, true);
+  term.Feed(painter.Paint(screen, 1, 1));
+  EXPECT_TRUE(Shows(term, screen));
+
+  blink(30, 13, 7, false);
+  blink(17, 25, 6, false);
+  term.Feed(painter.Paint(screen, 1, 1));
+  EXPECT_TRUE(Shows(term, screen));
+}
+
+TEST(WithBlinkAttribute, BlinksGlyphsAndLeavesBlanksSteady) {
+  struct Case {
+    Cell cell;
+    ShownCell shown;
+  };
+  for (const Case& c : {Case{{'A', 0x8E}, {'A', 14, 0, true}}, Case{{'A', 0x1E}, {'A', 14, 1}},
+                        Case{{' ', 0x9E}, {' ', 14, 1, false}}})
+    EXPECT_EQ(WithBlinkAttribute(c.cell), c.shown) << c.cell.byte << " " << int{c.cell.attr};
 }
 
 TEST(JoinRenditions, JoinsTwoColourSequencesAndLeavesOthersAsTheyAre) {

@@ -36,6 +36,12 @@ bool IsRendition(const std::string& s) {
 
 }  // namespace
 
+ShownCell WithBlinkAttribute(const Cell& cell) {
+  const bool blinks = (cell.attr & kBlinkBit) != 0 && GlyphOf(cell.byte) != U' ';
+  return {cell.byte, static_cast<std::uint8_t>(cell.attr & 15),
+          static_cast<std::uint8_t>((cell.attr >> 4) & 7), blinks};
+}
+
 std::string JoinRenditions(const std::string& first, const std::string& second) {
   if (!IsRendition(first) || !IsRendition(second)) return first + second;
   return first.substr(0, first.size() - 1) + ";" + second.substr(2);
@@ -72,12 +78,48 @@ std::string ScreenPainter::Paint(const ShownCells& cells, int cursor_column, int
   return out_;
 }
 
+std::string ScreenPainter::PrintRows(const ShownCells& cells) {
+  out_.clear();  // not `out_ = "\r"`: GCC 12 at -O3 misreads that as an overlapping copy
+  out_ += '\r';
+  const bool wraps = RowsWrapAtTheirEnd();
+  for (int row = 0; row < kLastRow; ++row) {
+    PrintRow(cells, row, kScreenColumns);
+    if (wraps) continue;
+    ResetPen();  // the row a line end brings in takes the pen's background
+    out_ += "\r\n";
+  }
+  PrintLastRow(cells, wraps);
+  ResetPen();
+  out_ += '\r';
+  Forget();
+  return out_;
+}
+
+void ScreenPainter::PrintRow(const ShownCells& cells, int row, int columns) {
+  for (int column = 0; column < columns; ++column) Put(cells[IndexOf(row, column)]);
+}
+
+// Where rows wrap at their end, the cursor stands on the terminal's bottom row by now and a
+// glyph in the last cell would scroll: that cell is put by inserting, or left out.
+void ScreenPainter::PrintLastRow(const ShownCells& cells, bool wraps) {
+  if (!wraps) return PrintRow(cells, kLastRow, kScreenColumns);
+  PrintRow(cells, kLastRow, kScreenColumns - 2);
+  const ShownCell& left = cells[IndexOf(kLastRow, kLastColumn - 1)];
+  if (CanInsert())
+    PutInFrontOfLast(left, cells[IndexOf(kLastRow, kLastColumn)]);
+  else
+    Put(left);
+}
+
 void ScreenPainter::PaintCells(const ShownCells& cells) {
   for (int row = 0; row <= kLastRow; ++row) {
     for (int column = 0; column <= kLastColumn; ++column) {
       const ShownCell& cell = cells[IndexOf(row, column)];
       if (shown_known_ && shown_[IndexOf(row, column)] == cell) continue;
-      if (row == kLastRow && column == kLastColumn && codes_->ScrollsAtLastCell()) continue;
+      if (row == kLastRow && column == kLastColumn && LastCellScrolls()) {
+        PutLastCell(cells);
+        continue;
+      }
       Reach(cells, row, column);
       if (EraseBlankRest(cells, row, column)) break;
       Put(cell);
@@ -119,12 +161,52 @@ int ScreenPainter::LongestShiftedRun(const ShownCells& cells, int by, int& first
   return longest;
 }
 
+// A glyph in the terminal's bottom-right cell scrolls it only where that cell is the screen's.
+bool ScreenPainter::LastCellScrolls() const {
+  return codes_->ScrollsAtLastCell() && size_.columns == kScreenColumns &&
+         size_.rows == kScreenRows;
+}
+
+// A glyph in the last column of a terminal just as wide takes the cursor to the next row.
+bool ScreenPainter::RowsWrapAtTheirEnd() const {
+  return codes_->ScrollsAtLastCell() && size_.columns == kScreenColumns;
+}
+
+// The glyph of the bottom-right cell goes in one cell to the left, and the glyph of that cell
+// is inserted in front of it, so nothing is written in the cell that scrolls. Without a way to
+// insert, the cell is left as it is.
+void ScreenPainter::PutLastCell(const ShownCells& cells) {
+  if (!CanInsert()) return;
+  Reach(cells, kLastRow, kLastColumn - 1);
+  PutInFrontOfLast(cells[IndexOf(kLastRow, kLastColumn - 1)],
+                   cells[IndexOf(kLastRow, kLastColumn)]);
+}
+
+bool ScreenPainter::CanInsert() const {
+  const TerminalCodes::GlyphInsertion insert = codes_->InsertGlyph();
+  return !insert.before.empty() || !insert.after.empty();
+}
+
+// From the cell left of the bottom-right one.
+void ScreenPainter::PutInFrontOfLast(const ShownCell& left, const ShownCell& last) {
+  Put(last);
+  out_ += '\b';
+  SetPen(left);
+  const TerminalCodes::GlyphInsertion insert = codes_->InsertGlyph();
+  out_ += insert.before;
+  AppendUtf8(out_, GlyphOf(left.byte));
+  out_ += insert.after;
+  column_ = kLastColumn;
+}
+
 // Deleting rows at one end of the band and inserting as many at the other moves the band and
 // leaves every row outside it where it was. The rows brought in show nothing known.
 void ScreenPainter::ShiftRows(const RowShift& shift) {
   const int count = std::abs(shift.by);
   const int delete_at = shift.by > 0 ? shift.top : shift.bottom - count + 1;
   const int insert_at = shift.by > 0 ? shift.bottom - count + 1 : shift.top;
+  // Inserted rows take the pen's background across the terminal, past column 80 too.
+  if (size_.columns > kScreenColumns) ResetPen();
   out_ += codes_->MoveTo(delete_at + 1, 1) + codes_->DeleteRows(count);
   out_ += codes_->MoveTo(insert_at + 1, 1) + codes_->InsertRows(count);
   const ShownCells before = shown_;
@@ -141,9 +223,11 @@ ScreenPainter::Look ScreenPainter::LookOf(const ShownCell& cell) const {
   const bool bright = (cell.fg & 8) != 0;
   switch (mode_) {
     case ColourMode::kSixteen:
-      return {kColourSwap[cell.fg & 7] + (bright ? 8 : 0), kColourSwap[cell.bg & 7]};
-    case ColourMode::kEight: return {kColourSwap[cell.fg & 7], kColourSwap[cell.bg & 7], bright};
-    case ColourMode::kNone: return {-1, -1, bright, cell.bg != 0};
+      return {kColourSwap[cell.fg & 7] + (bright ? 8 : 0), kColourSwap[cell.bg & 7], false, false,
+              cell.blink};
+    case ColourMode::kEight:
+      return {kColourSwap[cell.fg & 7], kColourSwap[cell.bg & 7], bright, false, cell.blink};
+    case ColourMode::kNone: return {-1, -1, bright, cell.bg != 0, cell.blink};
   }
   return {};
 }
@@ -155,19 +239,26 @@ bool ScreenPainter::PenFits(const ShownCell& cell) const {
 void ScreenPainter::SetPen(const ShownCell& cell) {
   if (PenFits(cell)) return;
   const Look want = LookOf(cell);
-  if (!pen_known_ || (pen_.bold && !want.bold) || (pen_.reverse && !want.reverse)) {
-    out_ += codes_->Normal();
-    pen_ = Look{};
-  }
+  if (!pen_known_ || (pen_.bold && !want.bold) || (pen_.reverse && !want.reverse) ||
+      (pen_.blink && !want.blink))
+    ResetPen();
   std::string change;
   if (want.bold && !pen_.bold) change = JoinRenditions(change, codes_->Bold());
   if (want.reverse && !pen_.reverse) change = JoinRenditions(change, codes_->Reverse());
+  if (want.blink && !pen_.blink) change = JoinRenditions(change, codes_->Blink());
   if (want.fg != pen_.fg && want.fg >= 0)
     change = JoinRenditions(change, codes_->Foreground(want.fg));
   if (want.bg != pen_.bg && want.bg >= 0)
     change = JoinRenditions(change, codes_->Background(want.bg));
   out_ += change;
   pen_ = want;
+  pen_known_ = true;
+}
+
+void ScreenPainter::ResetPen() {
+  if (pen_known_ && pen_ == Look{}) return;
+  out_ += codes_->Normal();
+  pen_ = Look{};
   pen_known_ = true;
 }
 
@@ -203,7 +294,7 @@ bool ScreenPainter::RewriteGap(const ShownCells& cells, int row, int column,
 // A row that is blank in the same colours from here to its end is erased in one go (the
 // erased cells take the pen's colours), when more of those cells change than the erase costs.
 bool ScreenPainter::EraseBlankRest(const ShownCells& cells, int row, int column) {
-  const std::string erase = codes_->EraseRestOfRow();
+  const std::string erase = EraseToRowEnd(column);
   if (erase.empty() || mode_ == ColourMode::kNone) return false;
   const ShownCell& first = cells[IndexOf(row, column)];
   std::size_t changed = 0;
@@ -216,6 +307,12 @@ bool ScreenPainter::EraseBlankRest(const ShownCells& cells, int row, int column)
   SetPen(first);
   out_ += erase;
   return true;
+}
+
+// A wider terminal's row goes on past column 80, where the terminal's own look stays.
+std::string ScreenPainter::EraseToRowEnd(int column) const {
+  if (size_.columns <= kScreenColumns) return codes_->EraseRestOfRow();
+  return codes_->EraseCells(kScreenColumns - column);
 }
 
 void ScreenPainter::Put(const ShownCell& cell) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/final_screen.h"
 #include "console/terminfo_codes.h"
 
 namespace pm {
@@ -217,7 +218,9 @@ void TerminalConsole::Flush() {
   if (closed_ || too_small_) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
-  has_blink_ = std::any_of(cells.begin(), cells.end(),
+  // Without colours the terminal's blink attribute blinks: nothing to toggle.
+  has_blink_ = colour_mode_ != ColourMode::kNone &&
+               std::any_of(cells.begin(), cells.end(),
                            [](const Cell& cell) { return (cell.attr & kBlinkBit) != 0; });
   if (has_blink_ && !had_blink) {
     blink_visible_ = true;
@@ -231,8 +234,10 @@ void TerminalConsole::Flush() {
 
 // A blinking cell in its dark half shows its glyph in the background colour, so the text
 // stays readable to anything that reads the terminal's characters. A blank has nothing to
-// hide and is left as it is.
+// hide and is left as it is. Without colours that would change nothing, so the terminal's
+// blink attribute does the blinking.
 ShownCell TerminalConsole::Shown(const Cell& cell) const {
+  if (colour_mode_ == ColourMode::kNone) return WithBlinkAttribute(cell);
   const auto bg = static_cast<std::uint8_t>((cell.attr >> 4) & 7);
   const bool dark = (cell.attr & kBlinkBit) != 0 && !blink_visible_ && GlyphOf(cell.byte) != U' ';
   return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};
@@ -264,6 +269,7 @@ void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
   if (too_small_) mvaddnstr(0, 0, kTooSmall, -1);
@@ -362,31 +368,9 @@ void TerminalConsole::ReadInput() {
 // After curses has left the terminal, the last screen is printed once more into the
 // ordinary screen, so it stays visible when the program has ended.
 void TerminalConsole::PrintFinalScreen() const {
-  std::string out = "\r";
-  int last_attr = -1;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = Screen().At(column, row);
-      if (cell.attr != last_attr) {
-        const int fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
-        out += "\x1b[0;";
-        const bool sixteen_colours = colour_mode_ == ColourMode::kSixteen;
-        if ((fg & 8) != 0 && !sixteen_colours) out += "1;";
-        if ((cell.attr & kBlinkBit) != 0) out += "5;";
-        out += std::to_string(((fg & 8) != 0 && sixteen_colours ? 90 : 30) + kColourSwap[fg & 7]);
-        // Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
-        out += ';';
-        out += std::to_string(40 + kColourSwap[bg]);
-        out += 'm';
-        last_attr = cell.attr;
-      }
-      AppendUtf8(out, GlyphOf(cell.byte));
-    }
-    out += "\x1b[0m\r\n";
-    last_attr = -1;
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}));
 }
 
 }  // namespace pm

@@ -107,10 +107,16 @@ TerminfoCodes::TerminfoCodes()
       set_b_(Capability("setb")),
       bold_(Capability("bold")),
       reverse_(Capability("rev")),
+      blink_(Capability("blink")),
       normal_(Capability("sgr0")),
       erase_rest_(Capability("el")),
+      erase_cells_(Capability("ech")),
       original_colours_(Capability("op")),
       normal_cursor_(Capability("cnorm")),
+      enter_insert_(Capability("smir")),
+      exit_insert_(Capability("rmir")),
+      insert_cells_(Capability("ich")),
+      insert_cell_(Capability("ich1")),
       delete_rows_(Capability("dl")),
       delete_row_(Capability("dl1")),
       insert_rows_(Capability("il")),
@@ -138,6 +144,16 @@ std::string TerminfoCodes::Foreground(int colour) const {
 std::string TerminfoCodes::Background(int colour) const {
   if (!set_ab_.empty()) return WithParameters(set_ab_, colour);
   return WithParameters(set_b_, kColourSwap[colour & 7]);
+}
+
+std::string TerminfoCodes::EraseCells(int count) const {
+  return erases_in_colour_ ? WithParameters(erase_cells_, count) : "";
+}
+
+TerminalCodes::GlyphInsertion TerminfoCodes::InsertGlyph() const {
+  if (!enter_insert_.empty() && !exit_insert_.empty()) return {enter_insert_, exit_insert_};
+  if (!insert_cells_.empty()) return {WithParameters(insert_cells_, 1), ""};
+  return {insert_cell_, ""};
 }
 
 std::string TerminfoCodes::DeleteRows(int count) const {

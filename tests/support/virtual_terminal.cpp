@@ -12,25 +12,29 @@ int Utf8Length(char32_t c) {
 }
 
 int TextModeForeground(const Rendition& look) {
-  if (look.fg < 0) return 7;
-  return kColourSwap[look.fg & 7] | ((look.fg & 8) != 0 || look.bold ? 8 : 0);
+  const int dark = look.fg < 0 ? 7 : kColourSwap[look.fg & 7];
+  return dark | ((look.fg >= 0 && (look.fg & 8) != 0) || look.bold ? 8 : 0);
 }
 
 int TextModeBackground(const Rendition& look) {
   return look.bg < 0 ? 0 : kColourSwap[look.bg & 7];
 }
 
-VirtualTerminal::VirtualTerminal() = default;
+VirtualTerminal::VirtualTerminal(TermOptions options)
+    : options_{std::clamp(options.columns, 1, kMaxTermColumns),
+               std::clamp(options.rows, 1, kMaxTermRows), options.wrap},
+      scroll_bottom_(options_.rows - 1) {}
 
 std::string VirtualTerminal::RowText(int row) const {
   std::string out;
-  for (const TermCell& cell : screen_[static_cast<std::size_t>(row)])
-    pm::AppendUtf8(out, cell.glyph);
+  const auto& line = screen_[static_cast<std::size_t>(row)];
+  for (int column = 0; column < options_.columns; ++column)
+    pm::AppendUtf8(out, line[static_cast<std::size_t>(column)].glyph);
   return out;
 }
 
 bool VirtualTerminal::Shows(std::string_view utf8) const {
-  for (int row = 0; row < kTermRows; ++row)
+  for (int row = 0; row < options_.rows; ++row)
     if (RowText(row).find(utf8) != std::string::npos) return true;
   return false;
 }
@@ -80,7 +84,9 @@ void VirtualTerminal::Control(unsigned char byte) {
       if (cursor_.column > 0 && !cursor_.pending_wrap) --cursor_.column;
       cursor_.pending_wrap = false;
       break;
-    case '\t': MoveTo(cursor_.row, std::min(kTermColumns - 1, (cursor_.column / 8 + 1) * 8)); break;
+    case '\t':
+      MoveTo(cursor_.row, std::min(options_.columns - 1, (cursor_.column / 8 + 1) * 8));
+      break;
     case 7: ++bells_; break;
     default: break;
   }
@@ -105,7 +111,7 @@ void VirtualTerminal::Escape(unsigned char byte) {
       cursor_.column = 0;
       break;
     case 'M': ReverseIndex(); break;
-    case 'c': *this = VirtualTerminal(); break;
+    case 'c': *this = VirtualTerminal(options_); break;
     default: break;  // keypad modes and the like show nothing
   }
 }
@@ -132,8 +138,8 @@ int VirtualTerminal::Param(std::size_t i, int fallback) const {
 }
 
 void VirtualTerminal::MoveTo(int row, int column) {
-  cursor_.row = std::clamp(row, 0, kTermRows - 1);
-  cursor_.column = std::clamp(column, 0, kTermColumns - 1);
+  cursor_.row = std::clamp(row, 0, options_.rows - 1);
+  cursor_.column = std::clamp(column, 0, options_.columns - 1);
   cursor_.pending_wrap = false;
 }
 
@@ -152,7 +158,7 @@ void VirtualTerminal::Csi(char final_byte) {
       MoveTo(std::max(at.row - n, at.row >= scroll_top_ ? scroll_top_ : 0), at.column);
       break;
     case 'B':
-      MoveTo(std::min(at.row + n, at.row <= scroll_bottom_ ? scroll_bottom_ : kTermRows - 1),
+      MoveTo(std::min(at.row + n, at.row <= scroll_bottom_ ? scroll_bottom_ : options_.rows - 1),
              at.column);
       break;
     case 'C': MoveTo(at.row, at.column + n); break;
@@ -164,29 +170,34 @@ void VirtualTerminal::Csi(char final_byte) {
     case 'd': MoveTo(n - 1, at.column); break;
     case 'J': {
       const int mode = Param(0, 0);
-      const int first = mode == 0 ? at.row + 1 : 0, last = mode == 1 ? at.row - 1 : kTermRows - 1;
-      if (mode == 0) EraseCells(at.row, at.column, kTermColumns - 1);
+      const int first = mode == 0 ? at.row + 1 : 0,
+                last = mode == 1 ? at.row - 1 : options_.rows - 1;
+      if (mode == 0) EraseCells(at.row, at.column, options_.columns - 1);
       if (mode == 1) EraseCells(at.row, 0, at.column);
-      for (int r = first; r <= last; ++r) EraseCells(r, 0, kTermColumns - 1);
+      for (int r = first; r <= last; ++r) EraseCells(r, 0, options_.columns - 1);
       break;
     }
     case 'K': {
       const int mode = Param(0, 0);
-      EraseCells(at.row, mode == 0 ? at.column : 0, mode == 1 ? at.column : kTermColumns - 1);
+      EraseCells(at.row, mode == 0 ? at.column : 0, mode == 1 ? at.column : options_.columns - 1);
       break;
     }
-    case 'X': EraseCells(at.row, at.column, std::min(kTermColumns - 1, at.column + n - 1)); break;
+    case 'X':
+      EraseCells(at.row, at.column, std::min(options_.columns - 1, at.column + n - 1));
+      break;
     case 'P': {
       auto& line = screen_[static_cast<std::size_t>(at.row)];
-      const int count = std::min(n, kTermColumns - at.column);
-      std::move(line.begin() + at.column + count, line.end(), line.begin() + at.column);
-      EraseCells(at.row, kTermColumns - count, kTermColumns - 1);
+      const int count = std::min(n, options_.columns - at.column);
+      const auto end = line.begin() + options_.columns;
+      std::move(line.begin() + at.column + count, end, line.begin() + at.column);
+      EraseCells(at.row, options_.columns - count, options_.columns - 1);
       break;
     }
     case '@': {
       auto& line = screen_[static_cast<std::size_t>(at.row)];
-      const int count = std::min(n, kTermColumns - at.column);
-      std::move_backward(line.begin() + at.column, line.end() - count, line.end());
+      const int count = std::min(n, options_.columns - at.column);
+      const auto end = line.begin() + options_.columns;
+      std::move_backward(line.begin() + at.column, end - count, end);
       EraseCells(at.row, at.column, at.column + count - 1);
       break;
     }
@@ -203,7 +214,7 @@ void VirtualTerminal::Csi(char final_byte) {
       break;
     case 'r':
       scroll_top_ = Param(0, 1) - 1;
-      scroll_bottom_ = std::min(Param(1, kTermRows), kTermRows) - 1;
+      scroll_bottom_ = std::min(Param(1, options_.rows), options_.rows) - 1;
       MoveTo(0, 0);
       break;
     case 'm': SelectRendition(); break;
@@ -224,7 +235,7 @@ void VirtualTerminal::PrivateMode(int mode, bool on) {
     case 1049:
       if (on) {
         saved_cursor_ = cursor_, saved_pen_ = pen_, saved_screen_ = screen_;
-        for (int r = 0; r < kTermRows; ++r) EraseCells(r, 0, kTermColumns - 1);
+        for (int r = 0; r < options_.rows; ++r) EraseCells(r, 0, options_.columns - 1);
       } else {
         screen_ = saved_screen_, cursor_ = saved_cursor_, pen_ = saved_pen_;
       }
@@ -287,20 +298,29 @@ void VirtualTerminal::Print(char32_t glyph) {
   }
   cursor_.pending_wrap = false;
   auto& line = screen_[static_cast<std::size_t>(cursor_.row)];
-  if (insert_mode_) std::move_backward(line.begin() + cursor_.column, line.end() - 1, line.end());
+  const auto end = line.begin() + options_.columns;
+  if (insert_mode_) std::move_backward(line.begin() + cursor_.column, end - 1, end);
   line[static_cast<std::size_t>(cursor_.column)] = {glyph, pen_};
   last_glyph_ = glyph;
-  if (cursor_.column == kTermColumns - 1)
-    cursor_.pending_wrap = true;
-  else
+  Advance();
+}
+
+void VirtualTerminal::Advance() {
+  if (cursor_.column < options_.columns - 1) {
     ++cursor_.column;
+  } else if (options_.wrap == Wrap::kPending) {
+    cursor_.pending_wrap = true;
+  } else if (autowrap_) {
+    cursor_.column = 0;
+    LineFeed();
+  }
 }
 
 void VirtualTerminal::LineFeed() {
   cursor_.pending_wrap = false;
   if (cursor_.row == scroll_bottom_)
     ScrollUp(scroll_top_, scroll_bottom_, 1);
-  else if (cursor_.row < kTermRows - 1)
+  else if (cursor_.row < options_.rows - 1)
     ++cursor_.row;
 }
 
@@ -316,21 +336,21 @@ void VirtualTerminal::ScrollUp(int top, int bottom, int count) {
   count = std::min(count, bottom - top + 1);
   for (int r = top; r <= bottom - count; ++r)
     screen_[static_cast<std::size_t>(r)] = screen_[static_cast<std::size_t>(r + count)];
-  for (int r = bottom - count + 1; r <= bottom; ++r) EraseCells(r, 0, kTermColumns - 1);
+  for (int r = bottom - count + 1; r <= bottom; ++r) EraseCells(r, 0, options_.columns - 1);
 }
 
 void VirtualTerminal::ScrollDown(int top, int bottom, int count) {
   count = std::min(count, bottom - top + 1);
   for (int r = bottom; r >= top + count; --r)
     screen_[static_cast<std::size_t>(r)] = screen_[static_cast<std::size_t>(r - count)];
-  for (int r = top; r < top + count; ++r) EraseCells(r, 0, kTermColumns - 1);
+  for (int r = top; r < top + count; ++r) EraseCells(r, 0, options_.columns - 1);
 }
 
 // Erased cells take the current background (xterm's back-colour erase), nothing else.
 void VirtualTerminal::EraseCells(int row, int from, int to) {
   Rendition blank;
   blank.bg = pen_.bg;
-  for (int c = std::max(0, from); c <= std::min(kTermColumns - 1, to); ++c)
+  for (int c = std::max(0, from); c <= std::min(options_.columns - 1, to); ++c)
     screen_[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = {U' ', blank};
 }
 

@@ -1,6 +1,8 @@
 // Just enough of an xterm to follow what a full-screen program writes: UTF-8 glyphs, cursor
-// moves, erasing, inserting and deleting, scrolling regions and colours. Tests read the
-// screen the painter's bytes make; the benchmark reads the real program's screen from it.
+// moves, erasing, inserting and deleting, insert mode, scrolling regions and colours. It can
+// be wider or taller than 80x25, and wrap as terminals without xterm's pending wrap do. Tests
+// read the screen the painter's bytes make; the benchmark reads the real program's screen
+// from it.
 #pragma once
 
 #include <array>
@@ -13,6 +15,22 @@ namespace pm::test {
 
 inline constexpr int kTermRows = 25;
 inline constexpr int kTermColumns = 80;
+// The largest terminal it can be; the cells past its own size stay blank.
+inline constexpr int kMaxTermRows = 50;
+inline constexpr int kMaxTermColumns = 132;
+
+// What a glyph written in the last column does to the cursor.
+enum class Wrap {
+  kPending,    // xterm (am with xenl): it stays, the next glyph goes to the next row
+  kImmediate,  // TERM=ansi (am without xenl): to the next row at once, from the bottom row
+               // scrolling the screen up
+};
+
+struct TermOptions {
+  int columns = kTermColumns;
+  int rows = kTermRows;
+  Wrap wrap = Wrap::kPending;
+};
 
 // Graphic rendition; colours are the terminal's numbers (red is 1), -1 its default.
 struct Rendition {
@@ -29,9 +47,9 @@ struct TermCell {
   friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
-using TermScreen = std::array<std::array<TermCell, kTermColumns>, kTermRows>;
+using TermScreen = std::array<std::array<TermCell, kMaxTermColumns>, kMaxTermRows>;
 
-// Cursor position, 0-based; `pending_wrap` after a glyph in the last column.
+// Cursor position, 0-based; `pending_wrap` after a glyph in the last column (Wrap::kPending).
 struct TermCursor {
   int row = 0, column = 0;
   bool pending_wrap = false;
@@ -40,9 +58,10 @@ struct TermCursor {
 
 class VirtualTerminal {
  public:
-  VirtualTerminal();
+  explicit VirtualTerminal(TermOptions options = {});
   void Feed(std::string_view bytes);
 
+  const TermOptions& Options() const { return options_; }
   const TermScreen& Screen() const { return screen_; }
   const TermCursor& Cursor() const { return cursor_; }
   const Rendition& CurrentRendition() const { return pen_; }
@@ -69,15 +88,17 @@ class VirtualTerminal {
   void ScrollDown(int top, int bottom, int count);
   void EraseCells(int row, int from, int to);
   void MoveTo(int row, int column);
+  void Advance();
   int Param(std::size_t i, int fallback) const;
 
+  TermOptions options_;
   TermScreen screen_{};
   TermScreen saved_screen_{};
   TermCursor cursor_;
   TermCursor saved_cursor_;
   Rendition pen_;
   Rendition saved_pen_;
-  int scroll_top_ = 0, scroll_bottom_ = kTermRows - 1;
+  int scroll_top_ = 0, scroll_bottom_;
   bool insert_mode_ = false;
   bool autowrap_ = true;
   bool app_cursor_keys_ = false;

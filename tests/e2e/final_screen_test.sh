@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Blinking and the screen left at the end, under TERM=screen (colours) and TERM=vt100 (none):
+# without colours the introduction's prompts blink by the terminal's blink attribute, with
+# them by the program alone; the farewell stays on the row it was shown on.
+. "$(dirname "$0")/tmux_lib.sh"
+bin=$(realpath "$1")
+farewell="                             G O O D   B Y E"
+
+# check TERM BLINKING_ROWS: the rows (numbers followed by a blank) shown with the blink
+# attribute on the introduction's first page, then the farewell before and after the end.
+check() {
+  PROGRAM_ENV="TERM=$1" start_program "$bin"
+  wait_for "Для начала pаботы нажмите ESC."
+  local blinking
+  blinking=$(tm capture-pane -p -e | { grep -n $'\e\\[[0-9;]*5[;m]' || true; } |
+    cut -d: -f1 | tr '\n' ' ')
+  [ "$blinking" = "$2" ] || fail "TERM=$1: blinking rows '$blinking', expected '$2'"
+  send Escape
+  wait_for "ВАРИАНТЫ РАБОТЫ:"
+  send Escape
+  wait_for "G O O D   B Y E"
+  expect_row 13 "$farewell"
+  local code
+  code=$(wait_exit)
+  [ "$code" = 0 ] || fail "TERM=$1: exit code $code"
+  expect_row 13 "$farewell"
+  expect_row 1 ""
+  tm kill-server
+}
+check screen ""
+check vt100 "23 24 "
+echo "2 passed, 0 failed"
