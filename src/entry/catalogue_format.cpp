@@ -1,0 +1,351 @@
+#include "entry/catalogue_format.h"
+
+#include <charconv>
+
+#include "console/console.h"
+#include "console/cp866.h"
+#include "entry/entry_screen.h"
+
+namespace pm {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kProgramWord = "program";
+constexpr int kMaxCommands = kProgramSize - 1;  // the end position takes the last one
+
+struct Failure {
+  CatalogueError error;
+};
+
+[[noreturn]] void Fail(int line, std::string what) {
+  throw Failure{{line, std::move(what)}};
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool IsComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+// The file's lines without their line ends (LF or CRLF); a last line without one counts.
+std::vector<std::string_view> LinesOf(std::string_view file) {
+  std::vector<std::string_view> lines;
+  while (!file.empty()) {
+    const std::size_t end = file.find('\n');
+    std::string_view line = file.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    file.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// Whether the line is UTF-8 throughout (no overlong forms, no surrogates).
+bool IsUtf8(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    int more = 0;
+    char32_t c = 0, least = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      more = 1, c = lead & 0x1Fu, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      more = 2, c = lead & 0x0Fu, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      more = 3, c = lead & 0x07u, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + static_cast<std::size_t>(more) >= line.size()) return false;
+    for (int k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
+      if ((b & 0xC0) != 0x80) return false;
+      c = (c << 6) | (b & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
+
+// The quoted name of a `program` line, in code-page bytes.
+std::string ParseName(std::string_view rest, int line) {
+  std::size_t i = rest.find_first_not_of(" \t");
+  if (i == std::string_view::npos || rest[i] != '"')
+    Fail(line, "the program's name must stand in double quotes");
+  std::string utf8;
+  for (++i;; ++i) {
+    if (i >= rest.size()) Fail(line, "the program's name has no closing quote");
+    const char c = rest[i];
+    if (c == '"') break;
+    if (c == '\\') {
+      if (++i >= rest.size() || (rest[i] != '"' && rest[i] != '\\'))
+        Fail(line, "only \\\" and \\\\ may follow a backslash in a name");
+    }
+    utf8 += rest[i];
+  }
+  if (!IsBlank(rest.substr(i + 1))) Fail(line, "text after the program's name");
+  std::string name;
+  for (std::size_t k = 0; k < utf8.size();) {
+    const char32_t c = detail::DecodeUtf8(utf8.data(), utf8.size(), k);
+    const int byte = Cp866ByteOf(c);
+    if (c < 32 || byte < 32)
+      Fail(line, "the name has a character that code page 866 does not have");
+    name += static_cast<char>(byte);
+  }
+  if (name.empty()) Fail(line, "the program's name is empty");
+  if (name.size() > kMaxTextLine)
+    Fail(line, "the program's name is longer than " + std::to_string(kMaxTextLine) + " characters");
+  return name;
+}
+
+// A plain decimal number, whole: "70000" is 70000, never reduced to 16 bits.
+long ParseNumber(std::string_view word, int line, const char* what) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (word.empty() || error != std::errc() || end != word.data() + word.size() || word[0] == '-' ||
+      word[0] == '+')
+    Fail(line, std::string(what) + " is not a plain decimal number: \"" + std::string(word) + "\"");
+  return value;
+}
+
+std::vector<std::string_view> WordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  for (;;) {
+    i = line.find_first_not_of(" \t", i);
+    if (i == std::string_view::npos) return words;
+    const std::size_t end = std::min(line.find_first_of(" \t", i), line.size());
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+}
+
+struct ParsedCommand {
+  int line;
+  long code;
+  std::vector<long> addresses;
+};
+
+std::string_view Stripped(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "N CODE", "N CODE A" or "N CODE A,B" (blanks about the comma allowed; "-" for a stop's
+// missing address, as the listing shows it).
+ParsedCommand ParseCommand(std::string_view text, int line, int number) {
+  const std::vector<std::string_view> words = WordsOf(text);
+  if (words.size() < 2) Fail(line, "a command needs its number and its code");
+  if (ParseNumber(words[0], line, "the command's number") != number)
+    Fail(line, "command " + std::string(words[0]) + " where command " + std::to_string(number) +
+                   " was due");
+  ParsedCommand command{line, ParseNumber(words[1], line, "the code"), {}};
+  const std::size_t code_end =
+      static_cast<std::size_t>(words[1].data() - text.data()) + words[1].size();
+  const std::string_view rest = Stripped(text.substr(code_end));
+  if (rest.empty() || (rest == "-" && command.code == OpStop)) return command;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = rest.find(',', start);
+    const std::string_view address = Stripped(rest.substr(start, comma - start));
+    if (address.find_first_of(" \t") != std::string_view::npos)
+      Fail(line, "the addresses of a jump are written with a comma between them");
+    command.addresses.push_back(ParseNumber(address, line, "an address"));
+    if (comma == std::string_view::npos) return command;
+    start = comma + 1;
+  }
+}
+
+std::size_t AddressesOf(long code) {
+  return code == OpStop ? 0 : code == OpJump ? 2 : 1;
+}
+
+// The check the entry screen makes: every address names one of the program's commands.
+void CheckCommand(const ParsedCommand& c, long commands) {
+  if (c.code < OpLeft || c.code > OpStop)
+    Fail(c.line, "code " + std::to_string(c.code) + " is not one of 1 to 6");
+  if (c.addresses.size() != AddressesOf(c.code))
+    Fail(c.line, "code " + std::to_string(c.code) + " takes " +
+                     std::to_string(AddressesOf(c.code)) + " address(es), not " +
+                     std::to_string(c.addresses.size()));
+  for (long address : c.addresses)
+    if (address < 1 || address > commands)
+      Fail(c.line, "address " + std::to_string(address) +
+                       " names no command of the program (1 to " + std::to_string(commands) + ")");
+}
+
+CatalogueProgram MakeProgram(std::string name, const std::vector<ParsedCommand>& commands,
+                             std::vector<std::string> notes) {
+  CatalogueProgram program{std::move(name), {}, {}, {}, std::move(notes)};
+  for (const ParsedCommand& c : commands) {
+    CheckCommand(c, static_cast<long>(commands.size()));
+    program.op.push_back(static_cast<std::int16_t>(c.code));
+    program.next.push_back(static_cast<std::int16_t>(c.addresses.empty() ? 0 : c.addresses[0]));
+    program.alt.push_back(static_cast<std::int16_t>(c.addresses.size() < 2 ? 0 : c.addresses[1]));
+  }
+  return program;
+}
+
+// Notes keep their inner blank lines; those at either end are no part of them.
+std::vector<std::string> Trimmed(std::vector<std::string> notes) {
+  while (!notes.empty() && IsBlank(notes.back())) notes.pop_back();
+  std::size_t first = 0;
+  while (first < notes.size() && IsBlank(notes[first])) ++first;
+  notes.erase(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(first));
+  for (std::string& note : notes)
+    if (IsBlank(note)) note.clear();
+  return notes;
+}
+
+class Parser {
+ public:
+  CatalogueText Parse(std::string_view file) {
+    if (file.size() > kMaxCatalogueBytes) Fail(0, "larger than 1 MiB");
+    if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
+    const std::vector<std::string_view> lines = LinesOf(file);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!IsUtf8(lines[i])) Fail(static_cast<int>(i) + 1, "not UTF-8");
+    if (lines.empty() || WordsOf(lines[0]) != WordsOf(kCatalogueFirstLine))
+      Fail(1, "not a postmachine catalogue: the first line must be \"" +
+                  std::string(kCatalogueFirstLine) + "\"");
+    for (std::size_t i = 1; i < lines.size(); ++i) Take(lines[i], static_cast<int>(i) + 1);
+    EndProgram();
+    text_.trailing_notes = Trimmed(std::move(notes_));
+    return std::move(text_);
+  }
+
+ private:
+  void Take(std::string_view line, int number) {
+    if (IsBlank(line) || IsComment(line)) {
+      EndProgram();
+      notes_.emplace_back(line);
+      return;
+    }
+    const std::vector<std::string_view> words = WordsOf(line);
+    if (words[0] == kProgramWord) return BeginProgram(line, number);
+    if (!in_program_) Fail(number, "a command outside a program, or a line that is none");
+    if (commands_.size() == static_cast<std::size_t>(kMaxCommands))
+      Fail(number, "more than " + std::to_string(kMaxCommands) + " commands");
+    commands_.push_back(ParseCommand(line, number, static_cast<int>(commands_.size()) + 1));
+  }
+
+  void BeginProgram(std::string_view line, int number) {
+    EndProgram();
+    if (text_.programs.size() == static_cast<std::size_t>(kCatalogueCapacity))
+      Fail(number, "more than " + std::to_string(kCatalogueCapacity) + " programs");
+    const std::size_t at = line.find(kProgramWord) + kProgramWord.size();
+    name_ = ParseName(line.substr(at), number);
+    in_program_ = true;
+  }
+
+  // A program ends at the first line that is not one of its commands.
+  void EndProgram() {
+    if (!in_program_) return;
+    text_.programs.push_back(MakeProgram(std::move(name_), commands_, Trimmed(std::move(notes_))));
+    commands_.clear();
+    notes_.clear();
+    in_program_ = false;
+  }
+
+  CatalogueText text_;
+  bool in_program_ = false;
+  std::string name_;
+  std::vector<ParsedCommand> commands_;
+  std::vector<std::string> notes_;
+};
+
+std::string QuotedName(std::string_view name) {
+  std::string out = "\"";
+  for (char byte : name) {
+    if (byte == '"' || byte == '\\') out += '\\';
+    AppendUtf8(out, GlyphOf(static_cast<std::uint8_t>(byte)));
+  }
+  return out + "\"";
+}
+
+void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) out += note + "\n";
+}
+
+std::string CommandLine(const CatalogueProgram& program, std::size_t i) {
+  std::string line = std::to_string(i + 1) + " " + std::to_string(program.op[i]);
+  if (program.op[i] == OpStop) return line;
+  line += " " + std::to_string(program.next[i]);
+  if (program.op[i] == OpJump) line += "," + std::to_string(program.alt[i]);
+  return line;
+}
+
+}  // namespace
+
+bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error) {
+  try {
+    text = Parser().Parse(file);
+    return true;
+  } catch (const Failure& failure) {
+    text = {};
+    error = failure.error;
+    return false;
+  }
+}
+
+std::string FormatCatalogue(const CatalogueText& text) {
+  std::string out = std::string(kCatalogueFirstLine) + "\n";
+  for (const CatalogueProgram& program : text.programs) {
+    out += "\n";
+    AppendNotes(out, program.notes);
+    out += std::string(kProgramWord) + " " + QuotedName(program.name) + "\n";
+    for (std::size_t i = 0; i < program.op.size(); ++i) out += CommandLine(program, i) + "\n";
+  }
+  if (!text.trailing_notes.empty()) out += "\n";
+  AppendNotes(out, text.trailing_notes);
+  return out;
+}
+
+CatalogueText CatalogueOf(const MachineState& st, const PerSlot<std::vector<std::string>>& notes,
+                          const std::vector<std::string>& trailing_notes) {
+  CatalogueText text;
+  for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot) {
+    if (st.ProgName[slot].empty()) continue;
+    CatalogueProgram program{st.ProgName[slot], {}, {}, {}, notes[slot]};
+    for (int p = 1; p < st.ProgLen[slot]; ++p) {
+      program.op.push_back(st.LibOp[slot][p]);
+      program.next.push_back(st.LibNext[slot][p]);
+      program.alt.push_back(st.LibAlt[slot][p]);
+    }
+    text.programs.push_back(std::move(program));
+  }
+  text.trailing_notes = trailing_notes;
+  return text;
+}
+
+void PutIntoCatalogue(const CatalogueText& text, MachineState& st,
+                      PerSlot<std::vector<std::string>>& notes) {
+  int slot = 0;
+  for (const CatalogueProgram& program : text.programs) {
+    ++slot;
+    st.ProgName[slot] = program.name;
+    st.ProgLen[slot] = static_cast<std::int16_t>(program.op.size() + 1);
+    st.LibOp[slot].Fill(0);
+    st.LibNext[slot].Fill(0);
+    st.LibAlt[slot].Fill(0);
+    for (std::size_t i = 0; i < program.op.size(); ++i) {
+      const int p = static_cast<int>(i) + 1;
+      st.LibOp[slot][p] = program.op[i];
+      st.LibNext[slot][p] = program.next[i];
+      st.LibAlt[slot][p] = program.alt[i];
+    }
+    notes[slot] = program.notes;
+  }
+  st.CurSlot = static_cast<std::int16_t>(slot + 1);
+}
+
+}  // namespace pm
