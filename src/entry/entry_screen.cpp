@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "entry/catalogue_store.h"
 #include "entry/number_field.h"
 #include "shell/kit.h"
 
@@ -23,6 +24,8 @@ constexpr std::string_view kNameTaken = "Такая программа уже е
 constexpr std::string_view kDeleteOrRestore = "удалить(d),восстановить(u)"_cp;
 constexpr std::string_view kDeleted = "ПРОГРАММА УДАЛЕНА              "_cp;
 constexpr std::string_view kNoRoom = "НЕТ МЕСТА ДЛЯ НОВОЙ ПРОГРАММЫ"_cp;
+constexpr std::string_view kReadOnlyCatalogue = "КАТАЛОГ ТОЛЬКО ДЛЯ ЧТЕНИЯ"_cp;
+constexpr std::string_view kCatalogueNotSaved = "КАТАЛОГ НЕ ЗАПИСАН"_cp;
 constexpr std::string_view kNameLabel = "    Имя новой программы:    "_cp;
 constexpr std::string_view kHintTitle = "ПОДСКАЗКА:"_cp;
 constexpr std::string_view kGridTitle = "ВВОД НОВОЙ ПРОГРАММЫ"_cp;
@@ -88,15 +91,35 @@ void AskForName(Context& ctx) {
   st.EnteredName = ctx.con.ReadTextLine();
 }
 
+// A message in the name box for a moment, then wiped.
+void ShowNameBoxMessage(Context& ctx, std::string_view message) {
+  WriteAt(ctx, 47, 19, message);
+  ctx.con.PauseMs(kMessageMs);
+  WriteAt(ctx, 47, 19, std::string(30, ' '));
+}
+
+CatalogueStore::Kept TellStore(Context& ctx) {
+  return ctx.store ? ctx.store->Keep(ctx.st) : CatalogueStore::Kept::kSaved;
+}
+
+void ShowWhyNotKept(Context& ctx, CatalogueStore::Kept kept) {
+  if (kept != CatalogueStore::Kept::kReadOnly && kept != CatalogueStore::Kept::kFailed) return;
+  ctx.con.SetBackground(kGreyBackground);
+  ctx.con.SetForeground(kRed);
+  ShowNameBoxMessage(
+      ctx, kept == CatalogueStore::Kept::kReadOnly ? kReadOnlyCatalogue : kCatalogueNotSaved);
+}
+
+// The deletion is kept before it is announced; a failure to keep it is told after.
 void DeleteSlot(Context& ctx, int slot) {
   MachineState& st = ctx.st;
   st.LibOp[slot].Fill(0);
   st.LibNext[slot].Fill(0);
   st.LibAlt[slot].Fill(0);
   st.ProgName[slot].clear();
-  WriteAt(ctx, 47, 19, kDeleted);
-  ctx.con.PauseMs(kMessageMs);
-  WriteAt(ctx, 47, 19, std::string(30, ' '));
+  const CatalogueStore::Kept kept = TellStore(ctx);
+  ShowNameBoxMessage(ctx, kDeleted);
+  ShowWhyNotKept(ctx, kept);
 }
 
 // Lists the stored program in the grid, then loads it into the working program.
@@ -156,9 +179,7 @@ Lookup LookUpName(Context& ctx) {
 }
 
 void RefuseForWantOfRoom(Context& ctx) {
-  WriteAt(ctx, 47, 19, kNoRoom);
-  ctx.con.PauseMs(kMessageMs);
-  WriteAt(ctx, 47, 19, std::string(30, ' '));
+  ShowNameBoxMessage(ctx, kNoRoom);
   ctx.st.ProgAborted[ctx.st.CurSlot] = true;
 }
 
@@ -296,6 +317,10 @@ void EnterProgram(Context& ctx) {
     if (CheckProgram(ctx)) return;
     ClearWorkingProgram(st);  // words of the failed attempt take no part in the next check
   }
+}
+
+void KeepCatalogue(Context& ctx) {
+  ShowWhyNotKept(ctx, TellStore(ctx));
 }
 
 void StoreProgram(Context& ctx) {

@@ -15,5 +15,8 @@ inline constexpr int kCatalogueCapacity = kProgLenSlots;
 void EnterProgram(Context& ctx);
 // Copies the working program into slot CurSlot.
 void StoreProgram(Context& ctx);
+// Tells the catalogue's store (if any) of a change, and says on the entry screen when the
+// change could not be kept.
+void KeepCatalogue(Context& ctx);
 
 }  // namespace pm

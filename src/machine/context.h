@@ -6,9 +6,13 @@
 
 namespace pm {
 
+class CatalogueStore;
+
 struct Context {
   Console& con;
   MachineState& st;
+  // Where the catalogue outlives the run; none: in memory only.
+  CatalogueStore* store = nullptr;
 };
 
 }  // namespace pm

@@ -2,12 +2,18 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "console/terminal_console.h"
 #include "machine/context.h"
+#include "shell/command_line.h"
+#include "shell/file_catalogue.h"
 #include "shell/main_menu.h"
 
-int main() {
+namespace {
+
+// The program on the terminal until its end; the exit code.
+int RunOnTerminal(pm::CatalogueStore* store) {
   std::unique_ptr<pm::TerminalConsole> console;
   try {
     console = std::make_unique<pm::TerminalConsole>();
@@ -16,7 +22,7 @@ int main() {
     return 2;
   }
   static pm::MachineState state;
-  pm::Context ctx{*console, state};
+  pm::Context ctx{*console, state, store};
   try {
     const int code = pm::RunPostMachine(ctx);
     console->Close(true);
@@ -29,4 +35,32 @@ int main() {
     std::fprintf(stderr, "postmachine: internal fault: %s\n", e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const pm::CommandLine line = pm::ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case pm::CommandLine::Action::kHelp: std::fputs(pm::UsageText().c_str(), stdout); return 0;
+    case pm::CommandLine::Action::kVersion: std::fputs(pm::VersionText().c_str(), stdout); return 0;
+    case pm::CommandLine::Action::kWrongUse:
+      std::fprintf(stderr, "postmachine: %s\n%s", line.error.c_str(), pm::UsageText().c_str());
+      return 2;
+    case pm::CommandLine::Action::kRun: break;
+  }
+  std::optional<pm::FileCatalogue> catalogue;
+  if (line.file) {
+    std::string message;
+    if (!catalogue.emplace().Open(*line.file, message)) {
+      std::fputs(message.c_str(), stderr);
+      return 2;
+    }
+  }
+  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr);
+  if (catalogue) {
+    std::fputs(catalogue->EndReport().c_str(), stderr);
+    if (catalogue->Unsaved() && code == 0) code = 1;
+  }
+  return code;
 }

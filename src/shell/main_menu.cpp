@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "entry/catalogue_store.h"
 #include "entry/entry_screen.h"
 #include "help/help.h"
 #include "machine/add_one.h"
@@ -50,6 +51,7 @@ void MainMenu(Context& ctx, std::int16_t& choice) {
 int RunPostMachine(Context& ctx) {
   MachineState& st = ctx.st;
   StartUp(ctx);
+  if (ctx.store) ctx.store->Fill(st);
   for (;;) {
     st.WorkOp.Fill(0);
     st.WorkNext.Fill(0);
@@ -66,7 +68,10 @@ int RunPostMachine(Context& ctx) {
       EnterProgram(ctx);
       if (st.ProgAborted[st.CurSlot]) continue;
       StoreProgram(ctx);
-      if (!st.Restored) ++st.CurSlot;
+      if (!st.Restored) {
+        ++st.CurSlot;
+        KeepCatalogue(ctx);
+      }
       st.UserProgram = true;
       RunControl(ctx, true);
     } else {

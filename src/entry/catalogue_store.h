@@ -1,0 +1,26 @@
+// Where the catalogue is kept between runs of the program, when it is kept at all (a file
+// named on the command line, the browser's storage). The entry screen tells it of every
+// change; the program without one keeps its catalogue in memory only.
+#pragma once
+
+#include "machine/state.h"
+
+namespace pm {
+
+class CatalogueStore {
+ public:
+  enum class Kept {
+    kSaved,
+    kReadOnly,  // cannot be written at all: the first change says so, the others do not
+    kUnsaved,   // kept in memory only, already said
+    kFailed,    // this save failed; the next change tries again
+  };
+
+  virtual ~CatalogueStore() = default;
+  // Right after start-up has emptied the catalogue: the kept programs go into it.
+  virtual void Fill(MachineState& st) = 0;
+  // After a change: the stored programs (the slots below CurSlot with a name).
+  virtual Kept Keep(const MachineState& st) = 0;
+};
+
+}  // namespace pm
