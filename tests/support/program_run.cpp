@@ -4,8 +4,8 @@
 
 namespace pm::test {
 
-Outcome RunWholeProgram(ScriptedConsole& con, MachineState& st) {
-  Context ctx{con, st};
+Outcome RunWholeProgram(ScriptedConsole& con, MachineState& st, CatalogueStore* store) {
+  Context ctx{con, st, store};
   try {
     return {true, RunPostMachine(ctx)};
   } catch (const ScriptEnded&) {

@@ -13,8 +13,8 @@ struct Outcome {
   int exit_code = -1;
 };
 
-// The program from its first step, as main() runs it.
-Outcome RunWholeProgram(ScriptedConsole& con, MachineState& st);
+// The program from its first step, as main() runs it, with the catalogue kept in `store`.
+Outcome RunWholeProgram(ScriptedConsole& con, MachineState& st, CatalogueStore* store = nullptr);
 // One procedure; true when it returned before the key script ran out.
 bool RunUntilScriptEnds(const std::function<void()>& procedure);
 

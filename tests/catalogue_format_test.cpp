@@ -1,0 +1,198 @@
+#include "entry/catalogue_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+
+namespace pm {
+namespace {
+
+CatalogueText Parsed(const std::string& file) {
+  CatalogueText text;
+  CatalogueError error;
+  EXPECT_TRUE(ParseCatalogue(file, text, error)) << "line " << error.line << ": " << error.what;
+  return text;
+}
+
+const std::string kTeacherFile =
+    "\xEF\xBB\xBF"
+    "postmachine catalogue 1\r\n"
+    "# Задачи\r\n"
+    "\r\n"
+    "# Прибавить единицу.\r\n"
+    "program \"прибавление единицы\"\r\n"
+    "  1 3 2, 3\r\n"
+    "  2 2 1\r\n"
+    "  3 4 4\r\n"
+    "  4 6 -\r\n"
+    "\r\n"
+    "program \"пусто\"\r\n"
+    "program \"say \\\"hi\\\" \\\\ \"\r\n"
+    "1 6\r\n"
+    "# the end";
+
+// What the writer makes of it: its own line ends, spacing and notation, the same programs
+// and notes.
+const std::string kTeacherFileWritten =
+    "postmachine catalogue 1\n"
+    "\n"
+    "# Задачи\n"
+    "\n"
+    "# Прибавить единицу.\n"
+    "program \"прибавление единицы\"\n"
+    "1 3 2,3\n"
+    "2 2 1\n"
+    "3 4 4\n"
+    "4 6\n"
+    "\n"
+    "program \"пусто\"\n"
+    "\n"
+    "program \"say \\\"hi\\\" \\\\ \"\n"
+    "1 6\n"
+    "\n"
+    "# the end\n";
+
+TEST(CatalogueFormat, ReadsATeachersFile) {
+  const CatalogueText text = Parsed(kTeacherFile);
+  ASSERT_EQ(text.programs.size(), 3u);
+  const CatalogueProgram& first = text.programs[0];
+  EXPECT_EQ(first.name, std::string("прибавление единицы"_cp));
+  EXPECT_EQ(first.op, (std::vector<std::int16_t>{3, 2, 4, 6}));
+  EXPECT_EQ(first.next, (std::vector<std::int16_t>{2, 1, 4, 0}));
+  EXPECT_EQ(first.alt, (std::vector<std::int16_t>{3, 0, 0, 0}));
+  EXPECT_EQ(first.notes, (std::vector<std::string>{"# Задачи", "", "# Прибавить единицу."}));
+  EXPECT_TRUE(text.programs[1].op.empty());
+  EXPECT_EQ(text.programs[2].name, "say \"hi\" \\ ");
+  EXPECT_EQ(text.trailing_notes, std::vector<std::string>{"# the end"});
+}
+
+TEST(CatalogueFormat, WritesBackTheSameProgramsAndNotesAndThenStaysTheSame) {
+  const std::string written = FormatCatalogue(Parsed(kTeacherFile));
+  EXPECT_EQ(written, kTeacherFileWritten);
+  EXPECT_EQ(FormatCatalogue(Parsed(written)), written);
+}
+
+TEST(CatalogueFormat, NamesKeepEveryCodePageCharacterAndTheirBlanks) {
+  std::string name = " a";
+  for (int byte = 127; byte < 241; ++byte) name += static_cast<char>(byte);
+  name += " ";
+  ASSERT_LE(name.size(), 126u);
+  CatalogueText text;
+  text.programs.push_back({name, {6}, {0}, {0}, {}});
+  EXPECT_EQ(Parsed(FormatCatalogue(text)).programs.at(0).name, name);
+}
+
+struct BadFile {
+  const char* what;
+  std::string file;
+  int line;
+  std::string message;  // a part of it
+};
+
+std::string Header() {
+  return std::string(kCatalogueFirstLine) + "\n";
+}
+
+std::string Programs(int count) {
+  std::string out = Header();
+  for (int i = 0; i < count; ++i) out += "program \"p\"\n1 6\n";
+  return out;
+}
+
+std::string Commands(int count) {
+  std::string out = Header() + "program \"long\"\n";
+  for (int i = 1; i < count; ++i) out += std::to_string(i) + " 2 " + std::to_string(i + 1) + "\n";
+  return out + std::to_string(count) + " 6\n";
+}
+
+TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
+  const BadFile cases[] = {
+      {"empty file", "", 1, "not a postmachine catalogue"},
+      {"another first line", "postmachine catalogue 2\n", 1, "not a postmachine catalogue"},
+      {"31 programs", Programs(31), 62, "more than 30 programs"},
+      {"30 commands", Commands(30), 32, "more than 29 commands"},
+      {"name too long", Header() + "program \"" + std::string(127, 'x') + "\"\n", 2,
+       "longer than 126"},
+      {"empty name", Header() + "program \"\"\n", 2, "empty"},
+      {"name outside the code page", Header() + "program \"€\"\n", 2, "code page 866"},
+      {"control character in a name", Header() + "program \"a\tb\"\n", 2, "code page 866"},
+      {"glyph of a control byte in a name", Header() + "program \"a←b\"\n", 2, "code page 866"},
+      {"unquoted name", Header() + "program p\n", 2, "double quotes"},
+      {"no closing quote", Header() + "program \"p\n", 2, "closing quote"},
+      {"unknown escape", Header() + "program \"\\n\"\n", 2, "backslash"},
+      {"text after the name", Header() + "program \"p\" x\n", 2, "after the program's name"},
+      {"code 7", Header() + "program \"p\"\n1 7 1\n", 3, "code 7"},
+      {"code 0", Header() + "program \"p\"\n1 0\n", 3, "code 0"},
+      {"number out of order", Header() + "program \"p\"\n1 2 2\n3 6\n", 4, "command 3"},
+      {"first command not 1", Header() + "program \"p\"\n2 6\n", 3, "command 2"},
+      {"address past the end", Header() + "program \"p\"\n1 2 2\n", 3, "address 2"},
+      {"address 0", Header() + "program \"p\"\n1 2 0\n2 6\n", 3, "address 0"},
+      {"second address past the end", Header() + "program \"p\"\n1 3 1,3\n2 6\n", 3, "address 3"},
+      {"70000 is not 4464", Header() + "program \"p\"\n1 2 70000\n", 3, "address 70000"},
+      {"a number too big for any width", Header() + "program \"p\"\n1 2 99999999999999999999\n", 3,
+       "not a plain decimal"},
+      {"negative address", Header() + "program \"p\"\n1 2 -1\n2 6\n", 3, "not a plain decimal"},
+      {"jump with one address", Header() + "program \"p\"\n1 3 1\n", 3, "takes 2"},
+      {"jump with addresses without a comma", Header() + "program \"p\"\n1 3 1 1\n", 3, "comma"},
+      {"move without an address", Header() + "program \"p\"\n1 2\n", 3, "takes 1"},
+      {"stop with an address", Header() + "program \"p\"\n1 6 1\n", 3, "takes 0"},
+      {"dash for a move", Header() + "program \"p\"\n1 2 -\n", 3, "not a plain decimal"},
+      {"command without a program", Header() + "1 6\n", 2, "outside a program"},
+      {"a line that is nothing", Header() + "program \"p\"\nhello\n", 3, "needs its number"},
+      {"invalid UTF-8", Header() + "# \xff\n", 2, "not UTF-8"},
+      {"overlong UTF-8", Header() + "# \xc0\xaf\n", 2, "not UTF-8"},
+      {"cut UTF-8 at the end", Header() + "# \xd0", 2, "not UTF-8"},
+      {"over 1 MiB", Header() + std::string(kMaxCatalogueBytes, '#'), 0, "larger than 1 MiB"},
+  };
+  for (const BadFile& c : cases) {
+    CatalogueText text;
+    CatalogueError error;
+    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
+    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
+    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
+    EXPECT_TRUE(text.programs.empty()) << c.what;
+  }
+}
+
+TEST(CatalogueFormat, ThirtyProgramsOfTwentyNineCommandsAreAllowed) {
+  std::string file = Header();
+  for (int p = 0; p < 30; ++p) file += Commands(29).substr(Header().size());
+  EXPECT_EQ(Parsed(file).programs.size(), 30u);
+}
+
+TEST(CatalogueFormat, PutsProgramsIntoTheFirstSlotsAndTakesBackTheStoredOnes) {
+  MachineState st;
+  PerSlot<std::vector<std::string>> notes;
+  const CatalogueText text = Parsed(kTeacherFile);
+  st.LibOp[1][10] = 5;  // left from before: the file carries no word there
+  PutIntoCatalogue(text, st, notes);
+  EXPECT_EQ(st.CurSlot, 4);
+  EXPECT_EQ(st.ProgLen[1], 5);
+  EXPECT_EQ(st.ProgLen[2], 1);
+  EXPECT_EQ(st.LibOp[1][3], 4);
+  EXPECT_EQ(st.LibAlt[1][1], 3);
+  EXPECT_EQ(st.LibOp[1][5], 0);
+  EXPECT_EQ(st.LibOp[1][10], 0);
+  EXPECT_EQ(notes[1], text.programs[0].notes);
+
+  // The second program deleted, a new one stored after them, one being typed (CurSlot).
+  st.ProgName[2].clear();
+  st.ProgName[4] = "new";
+  st.ProgLen[4] = 2;
+  st.LibOp[4][1] = OpStop;
+  st.ProgName[5] = "typed, not stored";
+  st.CurSlot = 5;
+  const CatalogueText kept = CatalogueOf(st, notes, text.trailing_notes);
+  ASSERT_EQ(kept.programs.size(), 3u);
+  EXPECT_EQ(kept.programs[0].notes, text.programs[0].notes);
+  EXPECT_EQ(kept.programs[1].name, text.programs[2].name);
+  EXPECT_EQ(kept.programs[2].name, "new");
+  EXPECT_EQ(kept.programs[2].op, std::vector<std::int16_t>{OpStop});
+  EXPECT_EQ(kept.trailing_notes, text.trailing_notes);
+}
+
+}  // namespace
+}  // namespace pm
