@@ -25,14 +25,16 @@ fail() {
 # words (env's -u NAME options first, then NAME=value settings). Its pid, its exit code
 # and the terminal modes before and after it are kept; the pane lives on after it, so the
 # terminal it left can be looked at. With SHELL_TEXT set, the shell prints that line after
-# the program has ended (see expect_shell_text_plain).
+# the program has ended (see expect_shell_text_plain). PROGRAM_ARGS are its arguments,
+# PROGRAM_PREFIX shell commands run before it (ulimit, trap), PROGRAM_WRAPPER a command it
+# runs under (setpriv); its stderr is kept (program_stderr).
 start_program() {
   rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
   local after=:
   [ -n "${SHELL_TEXT:-}" ] && after="printf '\\n%s\\n' '$SHELL_TEXT'"
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
     "stty -g > '$E2E_DIR/stty.before';
-     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; exec env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\"';
+     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; ${PROGRAM_PREFIX:-} exec ${PROGRAM_WRAPPER:-} env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\" ${PROGRAM_ARGS:-} 2>\"$E2E_DIR/stderr\"';
      echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; $after; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
 }
 
@@ -52,6 +54,7 @@ expect_shell_text_plain() {
 send_bytes() { tm send-keys -H "$@"; }
 
 program_pid() { cat "$E2E_DIR/pid"; }
+program_stderr() { cat "$E2E_DIR/stderr"; }
 
 # The terminal's modes are as they were before the program started.
 expect_terminal_restored() {
