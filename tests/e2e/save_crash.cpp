@@ -1,0 +1,82 @@
+// Kills a process with SIGKILL again and again while it saves a catalogue file in a loop,
+// alternating a small and a full catalogue, the way the entry screen saves it; after every
+// kill the file must parse and hold one of the two, never a mix or a torn end.
+//   save_crash ROUNDS
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "entry/catalogue_format.h"
+#include "shell/file_catalogue.h"
+
+namespace {
+
+// The stored programs of a catalogue of `programs` programs of 29 commands.
+void Fill(pm::MachineState& st, int programs) {
+  st = pm::MachineState();
+  for (int slot = 1; slot <= programs; ++slot) {
+    st.ProgName[slot] = "p" + std::to_string(slot);
+    for (int p = 1; p < 29; ++p) st.LibOp[slot][p] = pm::OpRight, st.LibNext[slot][p] = p + 1;
+    st.LibOp[slot][29] = pm::OpStop;
+    st.ProgLen[slot] = 30;
+  }
+  st.CurSlot = static_cast<std::int16_t>(programs + 1);
+}
+
+[[noreturn]] void SaveForever(const std::string& path) {
+  pm::FileCatalogue catalogue;
+  std::string message;
+  if (!catalogue.Open(path, message)) _exit(3);
+  pm::MachineState small, full;
+  Fill(small, 1);
+  Fill(full, 30);
+  for (bool big = false;; big = !big) catalogue.Keep(big ? full : small);
+}
+
+std::string Read(const std::string& path) {
+  std::ostringstream out;
+  out << std::ifstream(path, std::ios::binary).rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
+  char folder[] = "/tmp/postmachine-crash-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 2;
+  const std::string path = std::string(folder) + "/tasks.pmc";
+  std::mt19937 random(12345);
+  int saved_rounds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const pid_t child = fork();
+    if (child == 0) SaveForever(path);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (!std::filesystem::exists(path)) continue;  // killed before the first save ended
+    ++saved_rounds;
+    pm::CatalogueText text;
+    pm::CatalogueError error;
+    if (!pm::ParseCatalogue(Read(path), text, error) ||
+        (text.programs.size() != 1 && text.programs.size() != 30)) {
+      std::fprintf(stderr, "round %d: a torn catalogue (line %d: %s)\n", round, error.line,
+                   error.what.c_str());
+      return 1;
+    }
+  }
+  std::filesystem::remove_all(folder);
+  std::printf("%d rounds, %d with a saved file, every one whole\n", rounds, saved_rounds);
+  std::printf("1 passed, 0 failed\n");
+  return saved_rounds > 0 ? 0 : 1;
+}
