@@ -78,6 +78,7 @@ bench:
 	@cmake --build $(BENCH_BUILD)
 	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
 	  $(BENCH_BUILD)/bench/postmachine_echo $(BENCH_BUILD)/bench/postmachine_core_bench
+	@./$(BENCH_BUILD)/bench/postmachine_catalogue_bench $(BENCH_BUILD)/postmachine $(BENCH_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -30,7 +30,8 @@ std::string KeyBytes(const pm::test::Key& key, bool application_cursor_keys);
 
 class Driver {
  public:
-  explicit Driver(const std::string& program) : session_(program) {}
+  explicit Driver(const std::string& program, const std::vector<std::string>& arguments = {})
+      : session_(program, arguments) {}
 
   PtySession& Session() { return session_; }
   const VirtualTerminal& Terminal() const { return terminal_; }

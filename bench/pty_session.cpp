@@ -35,7 +35,10 @@ long long TaskNanoseconds(const std::string& path) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program) {
+PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
@@ -46,7 +49,7 @@ PtySession::PtySession(const std::string& program) {
     setenv("TERM", "xterm-256color", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
 }

@@ -29,7 +29,7 @@ struct ExitReport {
 
 class PtySession {
  public:
-  explicit PtySession(const std::string& program);
+  explicit PtySession(const std::string& program, const std::vector<std::string>& arguments = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

@@ -273,15 +273,26 @@ std::string QuotedName(std::string_view name) {
 }
 
 void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
-  for (const std::string& note : notes) out += note + "\n";
+  for (const std::string& note : notes) {
+    out += note;
+    out += '\n';
+  }
 }
 
-std::string CommandLine(const CatalogueProgram& program, std::size_t i) {
-  std::string line = std::to_string(i + 1) + " " + std::to_string(program.op[i]);
-  if (program.op[i] == OpStop) return line;
-  line += " " + std::to_string(program.next[i]);
-  if (program.op[i] == OpJump) line += "," + std::to_string(program.alt[i]);
-  return line;
+// Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
+void AppendCommand(std::string& out, const CatalogueProgram& program, std::size_t i) {
+  out += std::to_string(i + 1);
+  out += ' ';
+  out += std::to_string(program.op[i]);
+  if (program.op[i] != OpStop) {
+    out += ' ';
+    out += std::to_string(program.next[i]);
+  }
+  if (program.op[i] == OpJump) {
+    out += ',';
+    out += std::to_string(program.alt[i]);
+  }
+  out += '\n';
 }
 
 }  // namespace
@@ -303,7 +314,7 @@ std::string FormatCatalogue(const CatalogueText& text) {
     out += "\n";
     AppendNotes(out, program.notes);
     out += std::string(kProgramWord) + " " + QuotedName(program.name) + "\n";
-    for (std::size_t i = 0; i < program.op.size(); ++i) out += CommandLine(program, i) + "\n";
+    for (std::size_t i = 0; i < program.op.size(); ++i) AppendCommand(out, program, i);
   }
   if (!text.trailing_notes.empty()) out += "\n";
   AppendNotes(out, text.trailing_notes);
