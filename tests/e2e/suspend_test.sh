@@ -6,6 +6,7 @@
 bin=$(realpath "$1")
 
 for term in screen linux; do
+  new_server
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
     "env -u LANG -u LC_ALL -u LC_CTYPE PS1='$ ' bash --norc --noprofile -i"
   wait_for '$'

@@ -2,7 +2,10 @@
 # TERM=screen and no locale set, typed at with send-keys and read with capture-pane.
 set -euo pipefail
 
-E2E_SOCKET="postmachine-e2e-$$-$RANDOM"
+# Each session gets a server of its own: a new session on the socket of a server just killed
+# can meet that server still shutting down ("server exited unexpectedly").
+new_server() { E2E_SOCKET="postmachine-e2e-$$-$RANDOM$RANDOM"; }
+new_server
 E2E_DIR=$(mktemp -d)
 trap 'tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
 
@@ -29,6 +32,7 @@ fail() {
 # PROGRAM_PREFIX shell commands run before it (ulimit, trap), PROGRAM_WRAPPER a command it
 # runs under (setpriv); its stderr is kept (program_stderr).
 start_program() {
+  new_server
   rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
   local after=:
   [ -n "${SHELL_TEXT:-}" ] && after="printf '\\n%s\\n' '$SHELL_TEXT'"
