@@ -7,6 +7,7 @@
 #include <string>
 
 #include "entry/catalogue_format.h"
+#include "support/by_name.h"
 
 namespace pm {
 namespace {
@@ -58,6 +59,50 @@ TEST(CatalogueFiles, SeedsAndFormerFindingsWriteBackStably) {
   EXPECT_GE(files, 10);
   EXPECT_GE(taken, 4) << "the seeds hold valid catalogues as well as broken ones";
 }
+
+struct LineEndCase {
+  const char* name;
+  std::string file;
+  int refused_line;  // 0: taken
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CatalogueLineEnds : public testing::TestWithParam<LineEndCase> {};
+
+// A CR only ever ends a line together with the LF after it: a comment that kept a CR of its
+// own would lose it when written back, since the written form's "CR LF" reads as a line end.
+TEST_P(CatalogueLineEnds, CarriageReturnOnlyBeforeLineFeed) {
+  const LineEndCase& c = GetParam();
+  CatalogueText text;
+  CatalogueError error;
+  const bool taken = ParseCatalogue(c.file, text, error);
+  ASSERT_EQ(taken, c.refused_line == 0) << error.line << ": " << error.what;
+  if (!taken) {
+    EXPECT_EQ(error.line, c.refused_line) << error.what;
+    return;
+  }
+  ASSERT_EQ(text.programs.size(), 1u);
+  EXPECT_EQ(text.programs[0].notes, std::vector<std::string>{"# a"});
+  EXPECT_TRUE(WritesBackStably(c.file));
+}
+
+const std::string kFirst = "postmachine catalogue 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    CatalogueFiles, CatalogueLineEnds,
+    testing::Values(
+        LineEndCase{"Lf", kFirst + "\n# a\nprogram \"x\"\n1 6\n", 0},
+        LineEndCase{"Crlf", kFirst + "\r\n# a\r\nprogram \"x\"\r\n1 6\r\n", 0},
+        LineEndCase{"CrlfWithoutTheLastLf", kFirst + "\r\n# a\r\nprogram \"x\"\r\n1 6\r", 0},
+        LineEndCase{"CrBeforeCrlfInAComment", kFirst + "\r\n# a\r\r\nprogram \"x\"\r\n1 6\r\n", 2},
+        LineEndCase{"CrBeforeLfInAComment", kFirst + "\n# a\r\r\nprogram \"x\"\n1 6\n", 2},
+        LineEndCase{"CrInsideAComment", kFirst + "\n# a\rb\nprogram \"x\"\n1 6\n", 2},
+        LineEndCase{"CrAloneAsLineEnd", kFirst + "\r# a\rprogram \"x\"\r1 6\r", 1},
+        LineEndCase{"CrInTheLastComment", kFirst + "\n\nprogram \"x\"\n1 6\n# b\r\r\n", 5}),
+    test::ByName());
 
 }  // namespace
 }  // namespace pm
