@@ -281,11 +281,19 @@ void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
   for (const std::string& note : notes) out += note + "\n";
 }
 
+// Appended piece by piece: g++ 12 at -O3 takes `line += " " + std::to_string(...)` for an
+// overlapping copy (-Wrestrict) and the Release build of `make bench` stops on it.
 std::string CommandLine(const CatalogueProgram& program, std::size_t i) {
-  std::string line = std::to_string(i + 1) + " " + std::to_string(program.op[i]);
+  std::string line = std::to_string(i + 1);
+  line += ' ';
+  line += std::to_string(program.op[i]);
   if (program.op[i] == OpStop) return line;
-  line += " " + std::to_string(program.next[i]);
-  if (program.op[i] == OpJump) line += "," + std::to_string(program.alt[i]);
+  line += ' ';
+  line += std::to_string(program.next[i]);
+  if (program.op[i] == OpJump) {
+    line += ',';
+    line += std::to_string(program.alt[i]);
+  }
   return line;
 }
 
