@@ -9,6 +9,7 @@ BENCH_BUILD := build-bench
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
 KEY_FUZZ_TIME ?= 20
+CATALOGUE_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
@@ -35,11 +36,13 @@ sanitize: deps
 	  -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(SAN_BUILD)
 
-# `make fuzz FUZZ_TIME=seconds KEY_FUZZ_TIME=seconds`: the whole program under key streams,
-# then the key decoder under raw terminal bytes. New inputs stay in $(FUZZ_WORK); a crash-*
-# file found there belongs in tests/fuzz/regressions/ (or tests/fuzz/key_regressions/).
+# `make fuzz FUZZ_TIME=seconds KEY_FUZZ_TIME=seconds CATALOGUE_FUZZ_TIME=seconds`: the whole
+# program under key streams, the key decoder under raw terminal bytes, then the catalogue
+# parser under arbitrary files (starting from the example catalogues too). New inputs stay in
+# $(FUZZ_WORK); a crash-* file found there belongs in tests/fuzz/regressions/ (or
+# tests/fuzz/key_regressions/, tests/fuzz/catalogue_regressions/).
 fuzz: sanitize
-	@rm -rf $(FUZZ_WORK) && mkdir -p $(FUZZ_WORK)/new $(FUZZ_WORK)/key_new
+	@rm -rf $(FUZZ_WORK) && mkdir -p $(FUZZ_WORK)/new $(FUZZ_WORK)/key_new $(FUZZ_WORK)/catalogue_new
 	@echo "fuzzing the program for $(FUZZ_TIME) s"
 	@cd $(FUZZ_WORK) && ../program_fuzzer -max_total_time=$(FUZZ_TIME) -max_len=4096 \
 	  -print_final_stats=1 new $(CURDIR)/tests/fuzz/corpus $(CURDIR)/tests/fuzz/regressions \
@@ -52,6 +55,13 @@ fuzz: sanitize
 	  $(CURDIR)/tests/fuzz/key_regressions > key_log 2>&1 || { tail -n 60 key_log; exit 1; }
 	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
 	  $(FUZZ_WORK)/key_log
+	@echo "fuzzing the catalogue parser for $(CATALOGUE_FUZZ_TIME) s"
+	@cd $(FUZZ_WORK) && ../catalogue_fuzzer -max_total_time=$(CATALOGUE_FUZZ_TIME) \
+	  -max_len=32768 -dict=$(CURDIR)/tests/fuzz/catalogue.dict -print_final_stats=1 \
+	  catalogue_new $(CURDIR)/tests/fuzz/catalogue_corpus $(CURDIR)/tests/fuzz/catalogue_regressions \
+	  $(CURDIR)/examples > catalogue_log 2>&1 || { tail -n 60 catalogue_log; exit 1; }
+	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
+	  $(FUZZ_WORK)/catalogue_log
 
 # A random key storm on the real program in tmux; not part of the tests.
 soak: build

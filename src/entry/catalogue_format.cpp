@@ -212,8 +212,13 @@ class Parser {
     if (file.size() > kMaxCatalogueBytes) Fail(0, "larger than 1 MiB");
     if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = LinesOf(file);
-    for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!IsUtf8(lines[i])) Fail(static_cast<int>(i) + 1, "not UTF-8");
+      // A comment keeps its text as it is; one ending in CR would be written back with the CR
+      // before the LF and so read back without it.
+      if (lines[i].find('\r') != std::string_view::npos)
+        Fail(static_cast<int>(i) + 1, "a carriage return that is not part of a CRLF line end");
+    }
     if (lines.empty() || WordsOf(lines[0]) != WordsOf(kCatalogueFirstLine))
       Fail(1, "not a postmachine catalogue: the first line must be \"" +
                   std::string(kCatalogueFirstLine) + "\"");

@@ -13,7 +13,8 @@
 // backslash) and one line per command: its number, its code and the addresses the code
 // takes (two for a jump, written with a comma between them, none for a stop). Comment lines
 // (#) and blank lines before a program belong to it and are written back with it. UTF-8;
-// names are turned into code page 866 and back. Pure code: no file is touched here.
+// names are turned into code page 866 and back. Lines end in LF or CRLF; a CR anywhere else
+// is refused. Pure code: no file is touched here.
 #pragma once
 
 #include <string>

@@ -1,0 +1,60 @@
+// libFuzzer entry: arbitrary bytes as a catalogue file. The parser must never crash; a file it
+// refuses leaves the text empty and names a line of the file; a file it takes, once written
+// back, is in the writer's form: it reads again as the same catalogue and writes back to the
+// very same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "entry/catalogue_format.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+bool SameProgram(const pm::CatalogueProgram& a, const pm::CatalogueProgram& b) {
+  return a.name == b.name && a.op == b.op && a.next == b.next && a.alt == b.alt &&
+         a.notes == b.notes;
+}
+
+bool SameText(const pm::CatalogueText& a, const pm::CatalogueText& b) {
+  if (a.programs.size() != b.programs.size() || a.trailing_notes != b.trailing_notes) return false;
+  for (std::size_t i = 0; i < a.programs.size(); ++i)
+    if (!SameProgram(a.programs[i], b.programs[i])) return false;
+  return true;
+}
+
+std::size_t LineCount(std::string_view file) {
+  std::size_t lines = 0;
+  for (char c : file) lines += c == '\n';
+  return lines + 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  pm::CatalogueText text;
+  pm::CatalogueError error;
+  if (!pm::ParseCatalogue(file, text, error)) {
+    if (!text.programs.empty() || !text.trailing_notes.empty())
+      Broken("a refused file left programs or notes behind");
+    if (error.line < 0 || static_cast<std::size_t>(error.line) > LineCount(file))
+      Broken("a refusal names a line the file does not have");
+    if (error.what.empty()) Broken("a refusal without a reason");
+    return 0;
+  }
+  const std::string written = pm::FormatCatalogue(text);
+  pm::CatalogueText again;
+  if (!pm::ParseCatalogue(written, again, error)) {
+    std::fprintf(stderr, "line %d: %s\n", error.line, error.what.c_str());
+    Broken("the written form of an accepted file is refused");
+  }
+  if (!SameText(text, again)) Broken("the written form reads as another catalogue");
+  if (pm::FormatCatalogue(again) != written) Broken("writing the written form changes it");
+  return 0;
+}
