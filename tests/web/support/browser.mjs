@@ -64,14 +64,20 @@ export async function startBrowser() {
   return {
     browser,
     url: server.url,
+    // `options`: the viewport, the device pixel ratio, touch (a tablet or a phone), reduced
+    // motion, and `url`, another address than the served index.html.
     async open(options = {}) {
       const page = await browser.newPage({
         viewport: options.viewport ?? { width: 800, height: 520 },
+        deviceScaleFactor: options.deviceScaleFactor ?? 1,
+        hasTouch: options.hasTouch ?? false,
+        isMobile: options.hasTouch ?? false,
         reducedMotion: options.reducedMotion ?? 'reduce',
       });
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
-      await page.goto(server.url + 'index.html');
+      if (options.beforeLoad) await options.beforeLoad(page);
+      await page.goto(options.url ?? server.url + 'index.html');
       return new ProgramPage(page, errors);
     },
     async close() {
