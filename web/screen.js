@@ -545,13 +545,14 @@
       return 'Этот браузер не умеет выполнять WebAssembly, а программа написана для него. ' +
           'Откройте страницу в свежей версии Chrome, Firefox, Edge или Safari.';
     }
-    if (location.protocol === 'file:' && !window.PostMachineSelfContained) {
-      return 'Открытая с диска, эта страница не может загрузить файл программы (' + what + '). ' +
+    // The page in one file (postmachine.html) fetches nothing; index.html fetches the program.
+    if (location.protocol === 'file:' && document.querySelector('script[src]')) {
+      return 'Открытая с диска, эта страница не может загрузить файл программы ' + what + '. ' +
           'Откройте файл postmachine.html из той же папки: в нём программа целиком, ' +
           'и он работает с диска. Или откройте папку через веб-сервер.';
     }
     return 'Программа не загрузилась (' + what + '). Проверьте, что файлы страницы на месте ' +
-        'и сеть работает, и обновите страницу.';
+        'и сеть работает, и обновите страницу; если не поможет, откройте её в другом браузере.';
   }
 
   // The program itself cannot go on: only a reload starts it again.
@@ -570,11 +571,20 @@
     }
   }
 
+  // Before the program starts, an error nobody caught is the loader's: a fetch that failed.
   function onUncaught(event) {
     if (started) return;
     const reason = event.reason ?? event.error ?? event.message;
-    showFailure('Программа не смогла запуститься (' + (reason && reason.message || reason) + '). ' +
-        'Обновите страницу; если не поможет, откройте её в другом браузере.');
+    showFailure(loadFailure(String(reason && reason.message || reason)));
+  }
+
+  // Opened from disk, index.html's program comes from another file, which most browsers
+  // refuse to a page from disk; the loader's own failure then reaches no handler of the page
+  // (a script from disk is another origin), so the page asks for the file itself first.
+  function checkFetchFromDisk() {
+    if (location.protocol !== 'file:' || !document.querySelector('script[src]')) return;
+    const fail = () => showFailure(loadFailure('postmachine.wasm'));
+    fetch('postmachine.wasm').then((response) => response.ok || fail(), fail);
   }
 
   function checkLoaded() {
@@ -638,4 +648,5 @@
   if (document.fonts) document.fonts.ready.then(fit);
   showFocus();
   if (typeof WebAssembly !== 'object') showFailure(loadFailure(''));
+  checkFetchFromDisk();
 })();
