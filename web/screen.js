@@ -384,6 +384,9 @@
   }
 
   function toggleBlink() {
+    // Not every change of the ratio reaches the media query (an emulated device's does not):
+    // the blink's beat looks too.
+    if (cell && cell.ratio !== (window.devicePixelRatio || 1)) fit();
     if (blinkHeld) return;
     setBlink(!reducedMotion.matches && !blinkDark);
   }
@@ -439,6 +442,7 @@
     const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));
     cell = {
       ...size,
+      ratio,
       line: Math.max(1, Math.floor(size.width / 8)),
       cursor: Math.max(1, Math.round(size.height * CURSOR_SHARE)),
       baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),

@@ -108,3 +108,24 @@ describe('the grid on whole device pixels', () => {
     }
   }
 });
+
+describe('the grid when the pixel ratio changes', () => {
+  // The browser's zoom changes devicePixelRatio on a page that is already open.
+  test('from 1 to 1.5 and to 1.25: the canvas takes the new whole device pixels', async () => {
+    const program = await openAtIntro(env, { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 });
+    const cdp = await program.page.context().newCDPSession(program.page);
+    for (const ratio of [1.5, 1.25]) {
+      await cdp.send('Emulation.setDeviceMetricsOverride',
+          { width: 1366, height: 768, deviceScaleFactor: ratio, mobile: false });
+      await program.page.waitForFunction((r) => {
+        const canvas = document.getElementById('pixels');
+        const box = canvas.getBoundingClientRect();
+        return devicePixelRatio === r && Math.abs(box.width * r - canvas.width) < 0.02 &&
+            Math.abs(box.height * r - canvas.height) < 0.02;
+      }, ratio);
+      const box = await program.page.locator('#pixels').boundingBox();
+      gridIn(box, ratio);
+    }
+    await program.close();
+  });
+});
