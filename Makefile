@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both first install what is
 # missing, then configure and build: the terminal program into build/, the sanitizer build
 # into build-san/, the page into build-web/. `make bench` measures the Release build in
-# build-bench/ (docs/benchmarks.md).
+# build-bench/ and the page of build-web/ (docs/benchmarks.md).
 BUILD := build
 SAN_BUILD := build-san
 WEB_BUILD := build-web
@@ -89,6 +89,8 @@ bench:
 	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
 	  $(BENCH_BUILD)/bench/postmachine_echo $(BENCH_BUILD)/bench/postmachine_core_bench
 	@./$(BENCH_BUILD)/bench/postmachine_catalogue_bench $(BENCH_BUILD)/postmachine $(BENCH_BUILD)
+	@$(MAKE) --no-print-directory web
+	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,5 +1,6 @@
-// The page's half of the browser console: the grid of 80x25 cells the program draws into,
-// the keyboard queue, the waits, the blink, the fit to the window and the tones. The
+// The page's half of the browser console: the 80x25 cells the program draws into, the
+// keyboard queue (with on-screen keys on touch devices), the waits, the blink, the fit to the
+// window, the tones, and what the page says when the program cannot load or start. The
 // program (postmachine.js) calls PostMachinePage; nothing here knows the program's screens.
 'use strict';
 
@@ -12,11 +13,23 @@
   // A PC keyboard buffer holds about this many keys; a held key does not pile up a backlog.
   const MAX_QUEUED_KEYS = 16;
   const BLINK_HALF_PERIOD_MS = 270;
-  const MAX_FONT_PX = 40;
-  const STATUS_ROOM_PX = 56;
+  // A cell is about twice as tall as wide, as the text mode's cells look on a 4:3 screen.
+  const CELL_ASPECT = 1.95;
+  const MAX_CELL_HEIGHT_CSS_PX = 47;
+  const SIDE_ROOM_CSS_PX = 8;
+  const STATUS_ROOM_CSS_PX = 48;
+  const CURSOR_SHARE = 0.12;  // of the cell's height, as the PC's underline cursor
+  const LOAD_PATIENCE_MS = 20000;
   const TONE_GAIN = 0.06;
   const BEEP_HZ = 800;
   const BEEP_SECONDS = 0.15;
+  const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace';
+
+  // The 16 text-mode colours, in text-mode order: blue is 1, red is 4.
+  const PALETTE = [
+    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
+  ];
 
   // Keys without a character, as PC scan codes. F5 and F11/F12 stay the browser's
   // (reload, full screen, tools); the program uses none of them.
@@ -27,15 +40,49 @@
   };
   const CONTROL_CODES = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
 
+  // Box-drawing glyphs as the weight of their arms up, down, left and right (1 single,
+  // 2 double): drawn as shapes, so lines meet across cells at any size, which a font's
+  // glyphs on whole pixels cannot promise.
+  const BOX_ARMS = {
+    0x2500: '0011', 0x2502: '1100', 0x250C: '0101', 0x2510: '0110', 0x2514: '1001',
+    0x2518: '1010', 0x251C: '1101', 0x2524: '1110', 0x252C: '0111', 0x2534: '1011',
+    0x253C: '1111', 0x2550: '0022', 0x2551: '2200', 0x2552: '0102', 0x2553: '0201',
+    0x2554: '0202', 0x2555: '0120', 0x2556: '0210', 0x2557: '0220', 0x2558: '1002',
+    0x2559: '2001', 0x255A: '2002', 0x255B: '1020', 0x255C: '2010', 0x255D: '2020',
+    0x255E: '1102', 0x255F: '2201', 0x2560: '2202', 0x2561: '1120', 0x2562: '2210',
+    0x2563: '2220', 0x2564: '0122', 0x2565: '0211', 0x2566: '0222', 0x2567: '1022',
+    0x2568: '2011', 0x2569: '2022', 0x256A: '1122', 0x256B: '2211', 0x256C: '2222',
+  };
+  // Shades: how many of each 2x2 pixels carry the foreground.
+  const SHADES = { 0x2591: 1, 0x2592: 2, 0x2593: 3 };
+
   const screen = document.getElementById('screen');
+  const canvas = document.getElementById('pixels');
+  const cellLayer = document.getElementById('cells');
+  const keyRow = document.getElementById('keys');
+  const typingKey = document.getElementById('typing-key');
+  const typingField = document.getElementById('typing');
+  const turnLine = document.getElementById('turn');
   const statusLine = document.getElementById('status');
   const endedLine = document.getElementById('ended');
   const faultLine = document.getElementById('fault');
   const unfocusedLine = document.getElementById('unfocused');
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const portraitPhone = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
+  const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
+  const painter = canvas.getContext('2d', { alpha: false });
 
   const cells = buildGrid();
+  const glyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
+  const attrs = new Uint8Array(COLUMNS * ROWS).fill(7);
   let cursorIndex = -1;
+  let blinkDark = false;
+  let blinkHeld = false;
+  // The cell in device pixels, and what follows from it; set by fit().
+  let cell = null;
+  let keyboardUsed = false;
+  let started = false;
+  let failed = false;
   const keys = [];
   let keyArrived = null;  // wakes a wait that ends at a key
   let pendingWait = null;  // ends a timed wait whose time is up
@@ -43,19 +90,21 @@
   let sounding = null;  // the tone's oscillator while it sounds
   const toneLog = [];
 
+  // The cells as text too, over the picture and invisible: what screen readers read and
+  // what a selection copies.
   function buildGrid() {
     const all = [];
     for (let row = 0; row < ROWS; ++row) {
       const line = document.createElement('div');
       line.className = 'row';
       for (let column = 0; column < COLUMNS; ++column) {
-        const cell = document.createElement('span');
-        cell.className = 'f7 b0';
-        cell.textContent = ' ';
-        line.appendChild(cell);
-        all.push(cell);
+        const span = document.createElement('span');
+        span.className = 'f7 b0';
+        span.textContent = ' ';
+        line.appendChild(span);
+        all.push(span);
       }
-      screen.appendChild(line);
+      cellLayer.appendChild(line);
     }
     return all;
   }
@@ -68,19 +117,154 @@
   }
 
   function drawCell(index, glyph, attr) {
-    statusLine.hidden = true;
-    const cell = cells[index];
-    cell.textContent = String.fromCodePoint(glyph);
-    cell.className = classOf(index, attr);
+    if (!started) markStarted();
+    glyphs[index] = glyph;
+    attrs[index] = attr;
+    const span = cells[index];
+    span.textContent = String.fromCodePoint(glyph);
+    span.className = classOf(index, attr);
+    paintCell(index);
   }
 
   function placeCursor(index) {
-    if (cursorIndex >= 0) cells[cursorIndex].classList.remove('cursor');
-    cursorIndex = index;
-    if (index >= 0 && index < cells.length) cells[index].classList.add('cursor');
+    const before = cursorIndex;
+    if (before >= 0) cells[before].classList.remove('cursor');
+    cursorIndex = index >= 0 && index < cells.length ? index : -1;
+    if (cursorIndex >= 0) cells[cursorIndex].classList.add('cursor');
+    if (before >= 0) paintCell(before);
+    if (cursorIndex >= 0) paintCell(cursorIndex);
+  }
+
+  // ---- The picture: every cell on whole device pixels ----
+
+  function paintCell(index) {
+    if (!cell) return;
+    const x = (index % COLUMNS) * cell.width;
+    const y = Math.floor(index / COLUMNS) * cell.height;
+    const attr = attrs[index];
+    painter.fillStyle = PALETTE[(attr >> 4) & 7];
+    painter.fillRect(x, y, cell.width, cell.height);
+    const foreground = PALETTE[attr & 15];
+    if (!(blinkDark && (attr & 128))) {
+      paintGlyph(glyphs[index], x, y, foreground, PALETTE[(attr >> 4) & 7]);
+    }
+    if (index === cursorIndex && !blinkDark) {
+      painter.fillStyle = foreground;
+      painter.fillRect(x, y + cell.height - cell.cursor, cell.width, cell.cursor);
+    }
+  }
+
+  function paintGlyph(glyph, x, y, colour, background) {
+    if (glyph === 0x20 || glyph === 0xA0) return;
+    painter.fillStyle = colour;
+    if (glyph in BOX_ARMS) return paintBox(BOX_ARMS[glyph], x, y, background);
+    if (glyph in SHADES) return paintShade(SHADES[glyph], x, y);
+    const w = cell.width, h = cell.height, halfW = Math.floor(w / 2), halfH = Math.floor(h / 2);
+    switch (glyph) {
+      case 0x2588: return painter.fillRect(x, y, w, h);
+      case 0x2580: return painter.fillRect(x, y, w, halfH);
+      case 0x2584: return painter.fillRect(x, y + halfH, w, h - halfH);
+      case 0x258C: return painter.fillRect(x, y, halfW, h);
+      case 0x2590: return painter.fillRect(x + halfW, y, w - halfW, h);
+    }
+    // Clipped to the cell: a glyph wider than its cell must not reach into a neighbour,
+    // which may be painted again alone.
+    painter.save();
+    painter.beginPath();
+    painter.rect(x, y, w, h);
+    painter.clip();
+    painter.fillText(String.fromCodePoint(glyph), x + w / 2, y + cell.baseline);
+    painter.restore();
+  }
+
+  // The pixels of each 2x2 that carry the foreground, in the order shades add them.
+  const SHADE_ORDER = [0, 3, 1, 2];
+  function paintShade(share, x, y) {
+    for (let dy = 0; dy < cell.height; ++dy) {
+      for (let dx = 0; dx < cell.width; ++dx) {
+        if (SHADE_ORDER.indexOf((dy % 2) * 2 + (dx % 2)) < share) painter.fillRect(x + dx, y + dy, 1, 1);
+      }
+    }
+  }
+
+  // The arms of a box-drawing glyph: bands from the cell's edges to its middle (a double
+  // line is one band, its gap cut out afterwards in the background). Every offset is a
+  // whole pixel measured from the cell's corner, the same in every cell, so a line leaving
+  // one cell meets the line entering the next.
+  function paintBox(arms, x, y, background) {
+    const [up, down, left, right] = [...arms].map(Number);
+    const across = axis(cell.width), along = axis(cell.height);
+    const vertical = Math.max(up, down), horizontal = Math.max(left, right);
+    const w = cell.width, h = cell.height;
+    const bandOf = (weight, a) => (weight === 2 ? [a.double0, a.double1] : [a.single0, a.single1]);
+    // How far towards the middle an arm reaches: over the lines it joins.
+    const reach = (otherWeight, a) => (otherWeight === 2 ? [a.double0, a.double1]
+      : otherWeight === 1 ? [a.single0, a.single1] : [a.middle, a.middle]);
+    const gaps = [];
+    if (left || right) {
+      const [near, far] = reach(vertical, across);
+      if (left) {
+        const [y0, y1] = bandOf(left, along);
+        painter.fillRect(x, y + y0, far, y1 - y0);
+        if (left === 2) gaps.push([0, vertical === 2 ? across.double1 - across.line
+          : vertical === 1 ? across.single0 : w, 'h']);
+      }
+      if (right) {
+        const [y0, y1] = bandOf(right, along);
+        painter.fillRect(x + near, y + y0, w - near, y1 - y0);
+        if (right === 2) gaps.push([vertical === 2 ? across.double0 + across.line
+          : vertical === 1 ? across.single1 : 0, w, 'h']);
+      }
+    }
+    if (up || down) {
+      const [near, far] = reach(horizontal, along);
+      if (up) {
+        const [x0, x1] = bandOf(up, across);
+        painter.fillRect(x + x0, y, x1 - x0, far);
+        if (up === 2) gaps.push([0, horizontal === 2 ? along.double1 - along.line
+          : horizontal === 1 ? along.single0 : h, 'v']);
+      }
+      if (down) {
+        const [x0, x1] = bandOf(down, across);
+        painter.fillRect(x + x0, y + near, x1 - x0, h - near);
+        if (down === 2) gaps.push([horizontal === 2 ? along.double0 + along.line
+          : horizontal === 1 ? along.single1 : 0, h, 'v']);
+      }
+    }
+    if (!gaps.length) return;
+    painter.fillStyle = background;
+    for (const [from, to, direction] of gaps) {
+      if (to <= from) continue;
+      if (direction === 'h') {
+        painter.fillRect(x + from, y + along.gap0, to - from, along.gap1 - along.gap0);
+      } else {
+        painter.fillRect(x + across.gap0, y + from, across.gap1 - across.gap0, to - from);
+      }
+    }
+  }
+
+  // Where the lines lie across a cell `size` pixels wide (or tall).
+  function axis(size) {
+    const line = cell.line;
+    const single0 = Math.floor((size - line) / 2);
+    const double0 = Math.max(0, Math.floor((size - 3 * line) / 2));
+    return {
+      line, single0, single1: single0 + line, double0, double1: double0 + 3 * line,
+      gap0: double0 + line, gap1: double0 + 2 * line, middle: single0 + line,
+    };
+  }
+
+  function paintAll() {
+    for (let i = 0; i < cells.length; ++i) paintCell(i);
   }
 
   // ---- Keys ----
+
+  function queueKey(key) {
+    startAudio();
+    if (keys.length < MAX_QUEUED_KEYS) keys.push(key);
+    if (keyArrived) keyArrived();
+  }
 
   function keyOf(event) {
     if (event.isComposing) return null;
@@ -93,12 +277,15 @@
   }
 
   function onKeyDown(event) {
+    const fromTyping = event.target === typingField;
+    // A character typed into the field arrives through its input event, as a phone's
+    // keyboard sends it; the field's keys count as no keyboard of the device's own.
+    if (fromTyping && [...event.key].length === 1) return;
     const key = keyOf(event);
     if (key === null) return;
     event.preventDefault();
-    startAudio();
-    if (keys.length < MAX_QUEUED_KEYS) keys.push(key);
-    if (keyArrived) keyArrived();
+    if (!fromTyping) noteKeyboard();
+    queueKey(key);
   }
 
   function takeKey() {
@@ -107,6 +294,51 @@
 
   function dropKeys() {
     keys.length = 0;
+  }
+
+  // ---- On-screen keys, for touch devices without a keyboard ----
+
+  function noteKeyboard() {
+    if (keyboardUsed) return;
+    keyboardUsed = true;
+    if (!keyRow.hidden) {
+      keyRow.hidden = true;
+      fit();
+    }
+  }
+
+  function onScreenKey(event) {
+    const button = event.target.closest('button[data-key]');
+    if (!button) return;
+    const key = keyOf({ key: button.dataset.key, getModifierState: () => false });
+    if (key !== null) queueKey(key);
+  }
+
+  // What the system keyboard has put into the field and the program has had. Words being
+  // composed (a phone's predictions) change as they grow: only the difference goes out,
+  // a shortened or replaced word as Backspaces.
+  let typedSent = '';
+  function onTyped(event) {
+    const now = [...typingField.value];
+    const sent = [...typedSent];
+    let same = 0;
+    while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
+    for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
+    for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
+    typedSent = typingField.value;
+    if (!event.isComposing) {
+      typingField.value = '';
+      typedSent = '';
+    }
+  }
+
+  function toggleTyping() {
+    if (document.activeElement === typingField) typingField.blur();
+    else typingField.focus();
+  }
+
+  function showTyping() {
+    typingKey.setAttribute('aria-pressed', String(document.activeElement === typingField));
   }
 
   // ---- Waits ----
@@ -143,33 +375,100 @@
 
   // ---- Blink and fit ----
 
-  function toggleBlink() {
-    const dark = !reducedMotion.matches && !screen.classList.contains('blink-dark');
+  function setBlink(dark) {
+    blinkDark = dark;
     screen.classList.toggle('blink-dark', dark);
+    for (let i = 0; i < cells.length; ++i) {
+      if ((attrs[i] & 128) || i === cursorIndex) paintCell(i);
+    }
+  }
+
+  function toggleBlink() {
+    // Not every change of the ratio reaches the media query (an emulated device's does not):
+    // the blink's beat looks too.
+    if (cell && cell.ratio !== (window.devicePixelRatio || 1)) fit();
+    if (blinkHeld) return;
+    setBlink(!reducedMotion.matches && !blinkDark);
+  }
+
+  // Holds the blink in one half (dark or not) until called with no argument: pictures of
+  // the page come out the same every time.
+  function holdBlink(dark) {
+    blinkHeld = dark !== undefined;
+    if (blinkHeld) setBlink(Boolean(dark));
   }
 
   // The font's cell per pixel of font size: its advance and the height of its glyph box.
-  function measureCell() {
-    const probe = document.createElement('span');
-    probe.className = 'probe';
-    probe.style.fontSize = '100px';
-    probe.textContent = 'M';
-    screen.appendChild(probe);
-    const box = probe.getBoundingClientRect();
-    probe.remove();
-    return { width: box.width / 100, height: box.height / 100 };
+  function fontCell() {
+    painter.font = '100px ' + FONT_FAMILY;
+    const m = painter.measureText('M');
+    const ascent = m.fontBoundingBoxAscent ?? 80, descent = m.fontBoundingBoxDescent ?? 20;
+    return { width: m.width / 100, ascent: ascent / 100, descent: descent / 100 };
   }
 
-  // The grid keeps its 80x25 shape and takes the largest font that fits the window, with
-  // room below it for the status lines.
+  // The largest whole-pixel cell for the room, in device pixels: a phone in portrait takes
+  // its width, everything else the whole grid in the window.
+  function cellFor(roomWidth, roomHeight, byWidthOnly) {
+    let width = Math.floor(roomWidth / COLUMNS);
+    const tallest = Math.min(Math.floor(roomHeight / ROWS), MAX_CELL_HEIGHT_CSS_PX * devicePixelRatio);
+    if (!byWidthOnly) width = Math.min(width, Math.floor(tallest / CELL_ASPECT));
+    width = Math.max(2, width);
+    const height = Math.max(4, byWidthOnly ? Math.round(width * CELL_ASPECT)
+      : Math.min(tallest, Math.round(width * CELL_ASPECT)));
+    return { width, height };
+  }
+
+  // The smallest length in CSS pixels that is a whole number of device pixels and that the
+  // browser's layout (in 64ths of a CSS pixel) holds exactly: 4 px at a ratio of 1.25.
+  function wholePixelStep(ratio) {
+    for (let css = 1; css <= 64; ++css) {
+      if (Math.abs(css * ratio - Math.round(css * ratio)) < 1e-6) return css;
+    }
+    return 1 / ratio;
+  }
+
+  let resolutionWatch = null;
   function fit() {
-    const cell = measureCell();
-    const room = { width: window.innerWidth - 8, height: window.innerHeight - STATUS_ROOM_PX };
-    const size = Math.max(1, Math.min(MAX_FONT_PX,
-        room.width / (COLUMNS * cell.width), room.height / (ROWS * cell.height)));
-    screen.style.fontSize = size + 'px';
-    screen.style.setProperty('--cell-width', cell.width * size + 'px');
-    screen.style.setProperty('--cell-height', cell.height * size + 'px');
+    const ratio = window.devicePixelRatio || 1;
+    const phoneUpright = hasTouch && portraitPhone.matches;
+    turnLine.hidden = !phoneUpright;
+    keyRow.hidden = !hasTouch || keyboardUsed;
+    const below = (keyRow.hidden ? 0 : keyRow.offsetHeight) + (turnLine.hidden ? 0 : turnLine.offsetHeight);
+    const view = document.documentElement;
+    const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX) * ratio);
+    const roomHeight = Math.floor((window.innerHeight - STATUS_ROOM_CSS_PX - below) * ratio);
+    const size = cellFor(roomWidth, roomHeight, phoneUpright);
+    const font = fontCell();
+    const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));
+    cell = {
+      ...size,
+      ratio,
+      line: Math.max(1, Math.floor(size.width / 8)),
+      cursor: Math.max(1, Math.round(size.height * CURSOR_SHARE)),
+      baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),
+      fontPx,
+    };
+    const gridWidth = COLUMNS * size.width, gridHeight = ROWS * size.height;
+    // The grid's corner on a whole device pixel too, else the browser resamples the picture.
+    const step = wholePixelStep(ratio);
+    const left = Math.max(0, (Math.floor(view.clientWidth * ratio) - gridWidth) / 2 / ratio);
+    const top = Math.max(0, (roomHeight - gridHeight) / 2 / ratio);
+    screen.style.marginLeft = Math.floor(left / step) * step + 'px';
+    screen.style.marginTop = Math.floor(top / step) * step + 'px';
+    screen.style.width = gridWidth / ratio + 'px';
+    screen.style.height = gridHeight / ratio + 'px';
+    screen.style.setProperty('--cell-width', size.width / ratio + 'px');
+    screen.style.setProperty('--cell-height', size.height / ratio + 'px');
+    canvas.width = gridWidth;
+    canvas.height = gridHeight;
+    painter.font = fontPx + 'px ' + FONT_FAMILY;
+    painter.textAlign = 'center';
+    painter.textBaseline = 'alphabetic';
+    paintAll();
+    // The browser's zoom changes the ratio, and with it the whole pixels.
+    if (resolutionWatch) resolutionWatch.removeEventListener('change', fit);
+    resolutionWatch = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+    resolutionWatch.addEventListener('change', fit);
   }
 
   // ---- Sound ----
@@ -229,7 +528,74 @@
     toneLog.push({ kind: 'beep', hz: BEEP_HZ, startedAt: performance.now() });
   }
 
-  // ---- The program's end ----
+  // ---- The program's start and end ----
+
+  function markStarted() {
+    started = true;
+    statusLine.hidden = true;
+  }
+
+  // Said in place of the loading note: what went wrong and what to do.
+  function showFailure(text) {
+    if (failed) return;
+    failed = true;
+    statusLine.textContent = text;
+    statusLine.classList.add('fault');
+    statusLine.hidden = false;
+  }
+
+  function loadFailure(what) {
+    if (typeof WebAssembly !== 'object') {
+      return 'Этот браузер не умеет выполнять WebAssembly, а программа написана для него. ' +
+          'Откройте страницу в свежей версии Chrome, Firefox, Edge или Safari.';
+    }
+    // The page in one file (postmachine.html) fetches nothing; index.html fetches the program.
+    if (location.protocol === 'file:' && document.querySelector('script[src]')) {
+      return 'Открытая с диска, эта страница не может загрузить файл программы ' + what + '. ' +
+          'Откройте файл postmachine.html из той же папки: в нём программа целиком, ' +
+          'и он работает с диска. Или откройте папку через веб-сервер.';
+    }
+    return 'Программа не загрузилась (' + what + '). Проверьте, что файлы страницы на месте ' +
+        'и сеть работает, и обновите страницу; если не поможет, откройте её в другом браузере.';
+  }
+
+  // The program itself cannot go on: only a reload starts it again.
+  function showAbort(what) {
+    if (!started) return showFailure(loadFailure(String(what)));
+    statusLine.hidden = true;
+    faultLine.textContent = 'Программа остановилась (' + what + '). Обновите страницу.';
+    faultLine.hidden = false;
+  }
+
+  // A script of the page that did not come (the program's file missing, say).
+  function onResourceError(event) {
+    const target = event.target;
+    if (target && target.tagName === 'SCRIPT') {
+      showFailure(loadFailure(target.getAttribute('src') || 'postmachine.js'));
+    }
+  }
+
+  // Before the program starts, an error nobody caught is the loader's: a fetch that failed.
+  function onUncaught(event) {
+    if (started) return;
+    const reason = event.reason ?? event.error ?? event.message;
+    showFailure(loadFailure(String(reason && reason.message || reason)));
+  }
+
+  // Opened from disk, index.html's program comes from another file, which most browsers
+  // refuse to a page from disk; the loader's own failure then reaches no handler of the page
+  // (a script from disk is another origin), so the page asks for the file itself first.
+  function checkFetchFromDisk() {
+    if (location.protocol !== 'file:' || !document.querySelector('script[src]')) return;
+    const fail = () => showFailure(loadFailure('postmachine.wasm'));
+    fetch('postmachine.wasm').then((response) => response.ok || fail(), fail);
+  }
+
+  function checkLoaded() {
+    if (started || failed) return;
+    statusLine.textContent = 'Программа всё ещё загружается. Если ничего не изменится, ' +
+        'обновите страницу или проверьте сеть.';
+  }
 
   function showEnded(fault) {
     faultLine.textContent = fault;
@@ -242,20 +608,14 @@
     faultLine.hidden = true;
   }
 
-  // The program itself cannot go on: only a reload starts it again.
-  function showAbort(what) {
-    statusLine.hidden = true;
-    faultLine.textContent = 'Программа остановилась (' + what + '). Обновите страницу.';
-    faultLine.hidden = false;
-  }
-
   function showFocus() {
-    unfocusedLine.hidden = document.hasFocus();
+    const away = !document.hasFocus();
+    unfocusedLine.hidden = !away;
   }
 
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, wait, startTone, stopTone, beep,
-    showEnded, hideEnded, toneLog,
+    showEnded, hideEnded, toneLog, holdBlink,
   };
 
   // The program's own settings for the generated loader.
@@ -267,14 +627,30 @@
 
   document.addEventListener('keydown', onKeyDown);
   document.addEventListener('visibilitychange', onVisibilityChange);
-  document.addEventListener('mousedown', () => window.focus());
+  document.addEventListener('mousedown', (event) => {
+    // A tap on an on-screen key leaves the system keyboard open.
+    if (event.target.closest && event.target.closest('#keys button')) event.preventDefault();
+    else window.focus();
+  });
+  keyRow.addEventListener('click', onScreenKey);
+  typingKey.addEventListener('click', toggleTyping);
+  typingField.addEventListener('input', onTyped);
+  typingField.addEventListener('compositionend', onTyped);
+  typingField.addEventListener('focus', showTyping);
+  typingField.addEventListener('blur', showTyping);
   window.addEventListener('resize', fit);
   window.addEventListener('focus', showFocus);
   window.addEventListener('blur', showFocus);
   window.addEventListener('pagehide', stopTone);
   window.addEventListener('pageshow', () => pendingWait && pendingWait());
+  window.addEventListener('error', onResourceError, true);
+  window.addEventListener('error', onUncaught);
+  window.addEventListener('unhandledrejection', onUncaught);
   setInterval(toggleBlink, BLINK_HALF_PERIOD_MS);
+  setTimeout(checkLoaded, LOAD_PATIENCE_MS);
   fit();
   if (document.fonts) document.fonts.ready.then(fit);
   showFocus();
+  if (typeof WebAssembly !== 'object') showFailure(loadFailure(''));
+  checkFetchFromDisk();
 })();

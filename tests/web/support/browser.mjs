@@ -64,14 +64,22 @@ export async function startBrowser() {
   return {
     browser,
     url: server.url,
+    // `options`: the viewport, the device pixel ratio, touch (a tablet or a phone), reduced
+    // motion, and `url`, another address than the served index.html.
     async open(options = {}) {
       const page = await browser.newPage({
-        viewport: options.viewport ?? { width: 800, height: 520 },
+        // A window no whole number of cells fits, at a fractional ratio: the README's pictures
+        // show the cells on whole pixels even so.
+        viewport: options.viewport ?? { width: 1000, height: 600 },
+        deviceScaleFactor: options.deviceScaleFactor ?? 1.25,
+        hasTouch: options.hasTouch ?? false,
+        isMobile: options.hasTouch ?? false,
         reducedMotion: options.reducedMotion ?? 'reduce',
       });
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
-      await page.goto(server.url + 'index.html');
+      if (options.beforeLoad) await options.beforeLoad(page);
+      await page.goto(options.url ?? server.url + 'index.html');
       return new ProgramPage(page, errors);
     },
     async close() {
@@ -171,16 +179,13 @@ export class ProgramPage {
       [...document.querySelectorAll('.status')].filter((p) => !p.hidden).map((p) => p.id));
   }
 
-  // A picture of the grid for the README.
+  // A picture of the grid for the README, in the device's pixels, the blink held.
   async screenshot(name) {
     mkdirSync(screensDir, { recursive: true });
-    // Whole pixels inside the grid: its edges may fall between pixels of the page around it.
-    const box = await this.page.locator('#screen').boundingBox();
-    const x = Math.ceil(box.x), y = Math.ceil(box.y);
-    const clip = {
-      x, y, width: Math.floor(box.x + box.width) - x, height: Math.floor(box.y + box.height) - y,
-    };
+    await this.page.evaluate(() => PostMachinePage.holdBlink(false));
+    const clip = await this.page.locator('#pixels').boundingBox();
     await this.page.screenshot({ path: path.join(screensDir, name + '.png'), clip });
+    await this.page.evaluate(() => PostMachinePage.holdBlink());
   }
 
   async close() {

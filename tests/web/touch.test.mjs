@@ -1,0 +1,141 @@
+// The page on a tablet or a phone, in the browser's touch emulation: a row of on-screen keys
+// while no keyboard has been used, the grid and the row in the window, taps that drive the
+// program, and the system keyboard's text (input events, no key events) reaching it.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { openAtIntro, startBrowser } from './support/browser.mjs';
+
+const NAME_ROW = ' │                                     │    │ шаг                            │';
+const COMMAND_1 = ' │   1        4            2           │    │       4 - поставить метку   │';
+const TWO_MARKS =
+    '│    │    │    │    │    │    │    │ v  │ v  │    │    │    │    │    │    │   │';
+
+let env;
+before(async () => {
+  env = await startBrowser();
+});
+after(async () => {
+  await env.close();
+});
+
+const openOnTouch = (viewport, deviceScaleFactor = 2) =>
+  openAtIntro(env, { viewport, deviceScaleFactor, hasTouch: true });
+
+async function tap(program, ...labels) {
+  for (const label of labels) {
+    await program.page.locator('#keys button', { hasText: label }).first().tap();
+  }
+}
+
+// The boxes of the grid, the key row and each on-screen key, in CSS pixels.
+async function layout(program) {
+  return program.page.evaluate(() => {
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
+    };
+    return {
+      view: { width: document.documentElement.clientWidth, height: window.innerHeight },
+      grid: box(document.getElementById('pixels')),
+      row: document.getElementById('keys').hidden ? null : box(document.getElementById('keys')),
+      keys: [...document.querySelectorAll('#keys button')].map((b) => ({ label: b.textContent, ...box(b) })),
+      turn: !document.getElementById('turn').hidden,
+    };
+  });
+}
+
+const inside = (box, view) => box.left >= 0 && box.top >= 0 && box.right <= view.width && box.bottom <= view.height;
+
+describe('on-screen keys', () => {
+  const FITS = [
+    { name: 'a tablet in landscape', viewport: { width: 1024, height: 768 }, ratio: 2 },
+    { name: 'a tablet upright', viewport: { width: 768, height: 1024 }, ratio: 2 },
+    { name: 'a phone in landscape', viewport: { width: 844, height: 390 }, ratio: 3 },
+  ];
+  for (const device of FITS) {
+    test(`${device.name}: the grid and every key below it in the window`, async () => {
+      const program = await openOnTouch(device.viewport, device.ratio);
+      const seen = await layout(program);
+      assert.ok(seen.row, 'no key row');
+      assert.ok(inside(seen.grid, seen.view), `grid ${JSON.stringify(seen.grid)}`);
+      assert.equal(seen.keys.length, 10);
+      for (const key of seen.keys) {
+        assert.ok(inside(key, seen.view), `key ${key.label} outside the window`);
+        assert.ok(key.top >= seen.grid.bottom, `key ${key.label} over the grid`);
+      }
+      assert.equal(seen.turn, false);
+      await program.close();
+    });
+  }
+
+  test('a phone upright: the grid at the phone\'s width and a note to turn it', async () => {
+    const program = await openOnTouch({ width: 390, height: 844 }, 3);
+    const seen = await layout(program);
+    assert.ok(seen.turn, 'no note to turn the phone');
+    assert.ok(inside(seen.grid, seen.view));
+    // Whole-pixel cells leave less than a device pixel per column unused.
+    assert.ok(seen.grid.width > seen.view.width - 8 - 80 / 3, `grid ${seen.grid.width} px wide`);
+    assert.ok(seen.keys.every((key) => inside(key, seen.view)));
+    await program.close();
+  });
+
+  test('taps and the system keyboard drive the program: a name, fields, the editor, help', async () => {
+    const program = await openOnTouch({ width: 1024, height: 768 });
+    await tap(program, 'ESC');
+    await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
+    await tap(program, '↓', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    // As a phone types: text into the focused field, no key events; a slip wiped by the
+    // on-screen Backspace.
+    await tap(program, '⌨');
+    assert.equal(await program.page.evaluate(() => document.activeElement.id), 'typing');
+    await program.page.keyboard.insertText('шагг');
+    await tap(program, '⌫', 'Enter');
+    await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+    await program.waitForRow(18, NAME_ROW);
+    for (const number of ['4', '2', '6']) {
+      await program.page.keyboard.insertText(number);
+      await tap(program, 'Enter');
+    }
+    await program.waitForRow(9, COMMAND_1);
+    assert.equal(await program.page.evaluate(() => document.activeElement.id), 'typing',
+        'a tap on a key closed the system keyboard');
+    await tap(program, 'Пробел');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    await tap(program, '↓', 'Enter');
+    await program.waitForText('Поставить метку');
+    await tap(program, '↓', '→', '↓', '←', '↑', '→');
+    // The tape moves under the head, which stays in the middle: one mark, under it.
+    await program.waitForRow(3,
+        '│    │    │    │    │    │    │    │ v  │    │    │    │    │    │    │    │   │');
+    await tap(program, '←', '↓');
+    await program.waitForRow(3, TWO_MARKS);
+    await tap(program, 'F1');
+    await program.waitForText('ВНИМАНИЕ!!! Ставить метку на  отмеченную ячейку  и  сти-');
+    await tap(program, 'ESC');
+    await program.waitForRow(3, TWO_MARKS);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  const KEY_ROW_SHOWN = [
+    { name: 'a device without touch', touch: false, shown: [false, false] },
+    { name: 'a touch device until its keyboard is used', touch: true, shown: [true, false] },
+  ];
+  for (const device of KEY_ROW_SHOWN) {
+    test(`${device.name}: the key row shown ${device.shown.join(', then ')}`, async () => {
+      const program = await openAtIntro(env, {
+        viewport: { width: 1024, height: 768 }, hasTouch: device.touch,
+      });
+      const before = await layout(program);
+      await program.press('Esc');
+      await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
+      const afterKey = await layout(program);
+      assert.deepEqual([before.row !== null, afterKey.row !== null], device.shown);
+      // Without the row the grid takes its room.
+      assert.ok(afterKey.grid.width >= before.grid.width);
+      await program.close();
+    });
+  }
+});
