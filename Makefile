@@ -6,6 +6,13 @@ BUILD := build
 SAN_BUILD := build-san
 WEB_BUILD := build-web
 BENCH_BUILD := build-bench
+RELEASE_BUILD := build-release
+CLANG_RELEASE_BUILD := build-release-clang
+INSTALL_BUILD := build-install
+DEB_BUILD := build-deb
+PREFIX ?= /usr/local
+# Warnings stop every build configured here; a bare cmake, make install and make deb go on.
+WERROR := -DPOSTMACHINE_WERROR=ON
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
 KEY_FUZZ_TIME ?= 20
@@ -13,27 +20,40 @@ CATALOGUE_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: run test build sanitize fuzz soak web screens bench deps format clean
+.PHONY: run test build sanitize release fuzz soak web screens bench deps format clean install \
+  uninstall deb
 
 run: build
 	@./$(BUILD)/postmachine
 
-# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests, then the
-# browser tests last.
-test: build sanitize web
+# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests, the browser
+# tests, then the Debian package built and tried.
+test: build sanitize release web
 	@$(MAKE) --no-print-directory fuzz FUZZ_TIME=60
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory deb
+	bash tests/package/deb_test.sh $(DEB_BUILD)
 
 build: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(WERROR)
 	@cmake --build $(BUILD)
+
+# The Release configuration, tests included, with g++ and with clang: optimisers warn of
+# what the other builds never see.
+release: deps
+	@test -f $(RELEASE_BUILD)/build.ninja || cmake -S . -B $(RELEASE_BUILD) -G Ninja $(WERROR) \
+	  -DCMAKE_BUILD_TYPE=Release
+	@cmake --build $(RELEASE_BUILD)
+	@test -f $(CLANG_RELEASE_BUILD)/build.ninja || CXX=clang++ cmake -S . \
+	  -B $(CLANG_RELEASE_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=Release
+	@cmake --build $(CLANG_RELEASE_BUILD)
 
 # Everything built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@test -f $(SAN_BUILD)/build.ninja || CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja \
-	  -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	  $(WERROR) -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(SAN_BUILD)
 
 # `make fuzz FUZZ_TIME=seconds KEY_FUZZ_TIME=seconds CATALOGUE_FUZZ_TIME=seconds`: the whole
@@ -71,7 +91,7 @@ soak: build
 web: export NODE_PATH := /usr/share/nodejs
 web: deps
 	@test -f $(WEB_BUILD)/build.ninja || \
-	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(WEB_BUILD)
 
 # The README's pictures of the main screens, taken anew by the browser tests.
@@ -83,7 +103,7 @@ deps:
 
 bench:
 	@bash scripts/deps.sh bench
-	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja \
+	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja $(WERROR) \
 	  -DCMAKE_BUILD_TYPE=Release -DPOSTMACHINE_BENCH=ON -DBUILD_TESTING=OFF
 	@cmake --build $(BENCH_BUILD)
 	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
@@ -92,8 +112,28 @@ bench:
 	@$(MAKE) --no-print-directory web
 	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
 
+# GNU conventions: `make install PREFIX=/usr DESTDIR=/tmp/root`, from a Release build of its
+# own with the page of `make web`; `make uninstall` (with the same DESTDIR) takes back what the
+# last install laid down.
+install: web
+	cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DPOSTMACHINE_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/postmachine.html
+	cmake --build $(INSTALL_BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(INSTALL_BUILD) --strip
+
+uninstall:
+	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "nothing installed from here"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
+	rm -f $(INSTALL_BUILD)/install_manifest.txt
+
+# The Debian package, into $(DEB_BUILD)/.
+deb: web
+	@bash scripts/deps.sh deb
+	bash packaging/build_deb.sh $(DEB_BUILD) $(CURDIR)/$(WEB_BUILD)/postmachine.html
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD) \
+	  $(CLANG_RELEASE_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)

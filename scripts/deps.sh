@@ -32,6 +32,13 @@ need npm command -v npm
 if [ "${1:-}" = bench ]; then
   need libbenchmark-dev have '/usr/lib/*/cmake/benchmark/benchmarkConfig.cmake'
 fi
+# The Debian package: its tools, its checker, and man for its manual pages.
+if [ "${1:-}" = deb ] || [ "${1:-}" = "" ]; then
+  need dpkg-dev command -v dpkg-shlibdeps
+  need lintian command -v lintian
+  need man-db command -v man
+  need groff-base command -v groff
+fi
 
 sudo=()
 updated=false
