@@ -20,7 +20,7 @@ void FaultPath(Context& ctx) {
 }
 
 // Puts `wanted` under the head unless it is already there, which is the machine's fault.
-void SetHeadCell(Context& ctx, char wanted) {
+void SetHeadCellOrFault(Context& ctx, char wanted) {
   ctx.st.RunError = false;
   if (ctx.st.Tape[0] != wanted) {
     ctx.st.Tape[0] = wanted;
@@ -76,11 +76,11 @@ bool DoJump(Context& ctx) {
 }
 
 void DoMark(Context& ctx) {
-  SetHeadCell(ctx, MarkChar);
+  SetHeadCellOrFault(ctx, MarkChar);
 }
 
 void DoErase(Context& ctx) {
-  SetHeadCell(ctx, BlankChar);
+  SetHeadCellOrFault(ctx, BlankChar);
 }
 
 // A tape whose only mark, if any, is under the head has nothing to align: no move is made,

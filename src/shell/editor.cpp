@@ -41,8 +41,11 @@ void Refuse(Context& ctx) {
 }
 
 // Down puts a mark, Up erases one; the wrong cell is refused.
-void SetHeadCell(Context& ctx, char from, char to) {
-  if (ctx.st.Tape[0] != from) return Refuse(ctx);
+void SetHeadCellOrRefuse(Context& ctx, char from, char to) {
+  if (ctx.st.Tape[0] != from) {
+    Refuse(ctx);
+    return;
+  }
   ctx.st.Tape[0] = to;
   ShowTape(ctx);
 }
@@ -81,8 +84,8 @@ void EditInitialData(Context& ctx) {
         MoveHeadRight(ctx);
         ShowTape(ctx);
         break;
-      case kScanDown: SetHeadCell(ctx, BlankChar, MarkChar); break;
-      case kScanUp: SetHeadCell(ctx, MarkChar, BlankChar); break;
+      case kScanDown: SetHeadCellOrRefuse(ctx, BlankChar, MarkChar); break;
+      case kScanUp: SetHeadCellOrRefuse(ctx, MarkChar, BlankChar); break;
       case kKeyEsc: return;
       case kScanF1:
         HelpInitialData(ctx);
