@@ -308,11 +308,17 @@ void EnterProgram(Context& ctx) {
       continue;
     }
     if (found == Lookup::New) {
-      if (st.CurSlot > kCatalogueCapacity) return RefuseForWantOfRoom(ctx);
+      if (st.CurSlot > kCatalogueCapacity) {
+        RefuseForWantOfRoom(ctx);
+        return;
+      }
       st.ProgName[st.CurSlot] = st.EnteredName;
     }
     DrawEntryScreen(ctx);
-    if (st.Restored) return ShowRestoredBanner(ctx);
+    if (st.Restored) {
+      ShowRestoredBanner(ctx);
+      return;
+    }
     if (!ReadCommands(ctx)) return;
     if (CheckProgram(ctx)) return;
     ClearWorkingProgram(st);  // words of the failed attempt take no part in the next check

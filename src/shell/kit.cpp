@@ -36,7 +36,12 @@ int Select(Context& ctx, const SelectorLayout& layout) {
       case kKeyEsc:
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
-      case kScanF1: layout.help ? layout.help(ctx) : ShowContextHelp(ctx); return kSelectorHelp;
+      case kScanF1:
+        if (layout.help)
+          layout.help(ctx);
+        else
+          ShowContextHelp(ctx);
+        return kSelectorHelp;
       case kScanUp: row -= 2; break;
       case kScanDown: row += 2; break;
       default: break;
