@@ -70,7 +70,10 @@ bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {
     case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kKeyEsc;
     case kSlow: ctx.con.PauseMs(kSlowMs); return true;
-    default: ctx.con.PauseMs(kFastMs); return true;
+    case kFast:
+    default:  // the run control starts no run in another mode; one would go at the fast pace
+      ctx.con.PauseMs(kFastMs);
+      return true;
   }
 }
 
