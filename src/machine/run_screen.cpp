@@ -57,14 +57,6 @@ void BlankRowsFrom(Context& ctx, int top) {
   ctx.con.SetWindow(1, 1, 80, 25);
 }
 
-// An address that names no command (below 1 or above 30) ends the run as the stop command
-// does: CurCmd stays on the command that pointed out of the program.
-bool FollowAddress(MachineState& st, int address) {
-  if (!IsCommandNumber(address)) return false;
-  st.CurCmd = static_cast<std::int16_t>(address);
-  return true;
-}
-
 // The pace of a turn; false when ESC in step mode ends the run.
 bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {

@@ -30,13 +30,13 @@ void SetHeadCellOrFault(Context& ctx, char wanted) {
   }
 }
 
+}  // namespace
+
 bool MarkInCells(const TapeCells& tape, int first, int last) {
   for (int k = first; k <= last; ++k)
     if (tape[k] == MarkChar) return true;
   return false;
 }
-
-}  // namespace
 
 void ClearTape(Context& ctx) {
   ctx.st.Tape.Fill(BlankChar);
@@ -67,12 +67,16 @@ bool IsCommandNumber(int number) {
   return ProgramWords::Contains(number);
 }
 
+bool FollowAddress(MachineState& st, int address) {
+  if (!IsCommandNumber(address)) return false;
+  st.CurCmd = static_cast<std::int16_t>(address);
+  return true;
+}
+
 bool DoJump(Context& ctx) {
   MachineState& st = ctx.st;
   const int next = st.Tape[0] == BlankChar ? st.WorkNext[st.CurCmd] : st.WorkAlt[st.CurCmd];
-  if (!IsCommandNumber(next)) return false;
-  st.CurCmd = static_cast<std::int16_t>(next);
-  return true;
+  return FollowAddress(st, next);
 }
 
 void DoMark(Context& ctx) {

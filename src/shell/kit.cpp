@@ -94,11 +94,15 @@ std::uint8_t ReadKeyCode(Context& ctx) {
   return key == 0 ? ctx.con.WaitKey() : key;
 }
 
-void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
+void PaintMenuScreen(Context& ctx) {
   ctx.con.ClearWindow();
   ctx.con.SetBackground(1);
   ctx.con.SetForeground(14);
   FillScreen(ctx, 0);
+}
+
+void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
+  PaintMenuScreen(ctx);
   DrawFrame(ctx, 20, 6, 60, 15);
   WritePlaced(ctx, texts);
 }
