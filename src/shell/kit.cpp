@@ -1,13 +1,12 @@
 #include "shell/kit.h"
 
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "help/help.h"
 
 namespace pm {
 
 namespace {
-
-constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17;
 
 struct SelectorLayout {
   int first_row, last_row;
@@ -28,8 +27,8 @@ void ShowContextHelp(Context& ctx) {
 int Select(Context& ctx, const SelectorLayout& layout) {
   int row = layout.first_row;
   for (;;) {
-    PutCharAt(ctx, layout.left_column, row, kRightPointer);
-    PutCharAt(ctx, layout.right_column, row, kLeftPointer);
+    PutCharAt(ctx, layout.left_column, row, kSignRight);
+    PutCharAt(ctx, layout.right_column, row, kSignLeft);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
       case kKeyEnter: return row / 2;
