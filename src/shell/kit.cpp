@@ -59,11 +59,13 @@ void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte) {
   ctx.con.WriteChar(byte);
 }
 
+void WriteAt(Context& ctx, int column, int row, std::string_view text) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.WriteText(text);
+}
+
 void WritePlaced(Context& ctx, std::span<const PlacedText> texts) {
-  for (const PlacedText& t : texts) {
-    ctx.con.MoveCursor(t.column, t.row);
-    ctx.con.WriteText(t.text);
-  }
+  for (const PlacedText& t : texts) WriteAt(ctx, t.column, t.row, t.text);
 }
 
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom) {

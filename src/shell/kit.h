@@ -20,6 +20,7 @@ struct PlacedText {
   std::string_view text;
 };
 
+void WriteAt(Context& ctx, int column, int row, std::string_view text);
 void WritePlaced(Context& ctx, std::span<const PlacedText> texts);
 void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte);
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom);
