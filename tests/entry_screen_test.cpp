@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,17 @@ using test::ScriptedConsole;
 
 // The words the grid asks for, command by command (the code, then its addresses).
 using Words = std::vector<std::vector<int>>;
+// Space pressed in place of a word's number.
+constexpr int kSpaceWord = std::numeric_limits<int>::min();
 
 void TypeWords(ScriptedConsole& con, const Words& commands) {
   for (const auto& command : commands)
-    for (int word : command) con.Type(std::to_string(word)).Press(kEnter);
+    for (int word : command) {
+      if (word == kSpaceWord)
+        con.Press(kSpace);
+      else
+        con.Type(std::to_string(word)).Press(kEnter);
+    }
 }
 
 // A name, a program, and Space to end it.
@@ -178,17 +186,21 @@ TEST_P(AddressCheck, FailsOrPasses) {
             Compose({{45, "│"}, {47, "Введите имя новой программы:"}, {78, "│"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entry, AddressCheck,
-                         testing::Values(CheckCase{"Empty", {}, true},
-                                         CheckCase{"AddressOneBelowTheEnd", {{2, 2}, {6}}, true},
-                                         CheckCase{"AddressAtTheEnd", {{2, 3}, {6}}, false},
-                                         CheckCase{"JumpPastTheEnd", {{3, 2, 5}, {6}}, false},
-                                         CheckCase{"JumpInside", {{3, 2, 1}, {6}}, true},
-                                         CheckCase{"FirstAddressZero", {{2, 0}, {6}}, false},
-                                         CheckCase{"FirstAddressNegative", {{5, -1}, {6}}, false},
-                                         CheckCase{"SecondAddressZero", {{3, 1, 0}, {6}}, false},
-                                         CheckCase{"StopHoldsZero", {{6}}, true}),
-                         test::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Entry, AddressCheck,
+    testing::Values(CheckCase{"Empty", {}, true},
+                    CheckCase{"AddressOneBelowTheEnd", {{2, 2}, {6}}, true},
+                    CheckCase{"AddressAtTheEnd", {{2, 3}, {6}}, false},
+                    CheckCase{"JumpPastTheEnd", {{3, 2, 5}, {6}}, false},
+                    CheckCase{"JumpInside", {{3, 2, 1}, {6}}, true},
+                    CheckCase{"FirstAddressZero", {{2, 0}, {6}}, false},
+                    CheckCase{"FirstAddressNegative", {{5, -1}, {6}}, false},
+                    CheckCase{"SecondAddressZero", {{3, 1, 0}, {6}}, false},
+                    // Space stores 0 there and the entry goes on.
+                    CheckCase{"SpaceInAnAddress", {{2, kSpaceWord}, {6}}, false},
+                    CheckCase{"SpaceInTheSecondAddress", {{3, 1, kSpaceWord}, {6}}, false},
+                    CheckCase{"StopHoldsZero", {{6}}, true}),
+    test::ByName());
 
 TEST_F(Entry, FailedAttemptLeavesNoWordsForTheNextCheck) {
   TypeProgram(con, "p", {{3, 2, 5}, {6}});

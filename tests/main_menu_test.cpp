@@ -63,6 +63,11 @@ struct Program : testing::Test {
 };
 
 TEST_F(Program, StartsWithTheSweepThenTheIntroThenTheMainMenu) {
+  // What the terminal showed before the start: the sweep paints over it column by column.
+  for (int row = 1; row <= 24; ++row) {
+    con.MoveCursor(1, row);
+    con.WriteText(std::string(80, '#'));
+  }
   con.Press(test::kEsc);  // leaves the introduction at its first page
   const test::Outcome outcome = Run();
   EXPECT_FALSE(outcome.returned);
@@ -72,9 +77,12 @@ TEST_F(Program, StartsWithTheSweepThenTheIntroThenTheMainMenu) {
     ASSERT_EQ(waits[i].kind, ScriptedConsole::WaitKind::Pause);
     ASSERT_EQ(waits[i].ms, 10);
     // Column i + 1 is painted black on light grey at its pause, the next not yet.
-    EXPECT_EQ(waits[i].screen.At(static_cast<int>(i) + 1, 13).attr, 0x70);
+    const int column = static_cast<int>(i) + 1;
+    EXPECT_EQ(waits[i].screen.At(column, 13).attr, 0x70);
+    EXPECT_EQ(waits[i].screen.At(column, 13).byte, ' ');
     if (i < 79) {
-      EXPECT_EQ(waits[i].screen.At(static_cast<int>(i) + 2, 13).attr, StartAttribute);
+      EXPECT_EQ(waits[i].screen.At(column + 1, 13).attr, StartAttribute);
+      EXPECT_EQ(waits[i].screen.At(column + 1, 13).byte, '#') << "column " << column + 1;
     }
   }
   EXPECT_EQ(con.KeyWaits()[0]->at_ms, kSweepMs);

@@ -172,5 +172,22 @@ TEST_F(Field, ThreeHundredDigitsAreAllEchoedButOnly255Kept) {
   EXPECT_EQ(RowText(s, 12), test::Padded(std::string(60, '1')));
 }
 
+// A digit after the first 255 bytes is echoed but is no part of the number.
+TEST(NumberField, OnlyTheFirst255BytesCount) {
+  struct Case {
+    int zeros;
+    std::int16_t value;
+  };
+  for (const Case c : {Case{254, 5}, Case{255, 0}}) {
+    ScriptedConsole field_con;
+    MachineState field_st;
+    Context field_ctx{field_con, field_st};
+    field_con.Type(std::string(static_cast<std::size_t>(c.zeros), '0') + "5").Press(test::kEnter);
+    std::int16_t value = 99;
+    ASSERT_TRUE(test::RunUntilScriptEnds([&] { ReadNumberField(field_ctx, 5, value); }));
+    EXPECT_EQ(value, c.value) << c.zeros << " zeros, then 5";
+  }
+}
+
 }  // namespace
 }  // namespace pm

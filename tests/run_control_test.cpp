@@ -260,6 +260,22 @@ TEST_F(RunControlTest, KeyEndingAUserRunReachesTheModesMenu) {
   ExpectRunModesMenu(AtKeyWait(KeyWaitCount() - 2), 10);
 }
 
+TEST_F(RunControlTest, KeyEndingABuiltInRunEndsTheWaitAfterTheAlignmentAtOnce) {
+  EnterThreeMarks();
+  con.Press({kEnter, kEnter, kEnter});  // Запуск, Автоматический, Быстpый
+  con.At(1200).Press(Key{'k'});         // ends the run at the turn of 1500 ms
+  con.After(10).Press(kEsc);            // the modes menu
+  Go();
+  const std::size_t n = KeyWaitCount();
+  const auto& after_alignment = *con.KeyWaits().at(n - 2);
+  EXPECT_EQ(after_alignment.at_ms, 1500) << "no pause between the run's end and the wait";
+  EXPECT_EQ(after_alignment.screen.At(38, 3).byte, MarkChar) << "aligned: a mark under the head";
+  EXPECT_NE(RowText(after_alignment.screen, 8).find("Адpес"), std::string::npos)
+      << "still the run screen";
+  EXPECT_EQ(con.KeyWaits().at(n - 1)->at_ms, 1500) << "the key that ended the run ended the wait";
+  ExpectModesMenu(AtKeyWait(n - 1), 10);
+}
+
 TEST_F(RunControlTest, FaultGoesStraightBackToTheModesMenu) {
   st.WorkOp[1] = OpErase;  // on the empty tape: a fault
   st.WorkNext[1] = 1;

@@ -55,11 +55,8 @@ constexpr PlacedText kGridTexts[] = {
 };
 
 enum class Lookup { Deleted, Restored, New };
-
-void WriteAt(Context& ctx, int column, int row, std::string_view text) {
-  ctx.con.MoveCursor(column, row);
-  ctx.con.WriteText(text);
-}
+// How the operation-code field was left: with a code of 1 to 6, with Space or with ESC.
+enum class OpCodeEnd { Code, Ended, Abandoned };
 
 // A blinking heading, then the colours of the light grey screen with `foreground`.
 void WriteBlinking(Context& ctx, int column, int row, std::string_view text, int foreground) {
@@ -69,12 +66,6 @@ void WriteBlinking(Context& ctx, int column, int row, std::string_view text, int
   ctx.con.RestoreStartColors();
   ctx.con.SetBackground(kGreyBackground);
   ctx.con.SetForeground(foreground);
-}
-
-void ClearWorkingProgram(MachineState& st) {
-  st.WorkOp.Fill(0);
-  st.WorkNext.Fill(0);
-  st.WorkAlt.Fill(0);
 }
 
 void AskForName(Context& ctx) {
@@ -206,18 +197,18 @@ void ShowRestoredBanner(Context& ctx) {
   ctx.st.LastKey = ctx.con.WaitKey();
 }
 
-// The operation code of the current command, until it is 1 to 6; false when the field was
-// left with ESC or Space.
-bool ReadOpCode(Context& ctx) {
+// The operation code of the current command, until it is 1 to 6 or the field is left.
+OpCodeEnd ReadOpCode(Context& ctx) {
   MachineState& st = ctx.st;
   const int row = st.EntryRow + 8;
   for (;;) {
     ctx.con.MoveCursor(15, row);
     st.FieldKind = kOpCodeField;
     ReadNumberField(ctx, kOpCodeField, st.WorkOp[st.EntryCmd]);
-    if (st.ProgAborted[st.CurSlot] || st.EntryEnded) return false;
+    if (st.ProgAborted[st.CurSlot]) return OpCodeEnd::Abandoned;
+    if (st.EntryEnded) return OpCodeEnd::Ended;
     const int code = st.WorkOp[st.EntryCmd];
-    if (code >= OpLeft && code <= OpStop) return true;
+    if (code >= OpLeft && code <= OpStop) return OpCodeEnd::Code;
     WriteAt(ctx, 15, row, kSeeHint);
     ctx.con.PauseMs(kHintMs);
     WriteAt(ctx, 15, row, std::string(kSeeHint.size(), ' '));
@@ -263,7 +254,11 @@ bool ReadCommands(Context& ctx) {
     }
     ctx.con.MoveCursor(6, st.EntryRow + 8);
     ctx.con.WriteNumber(st.EntryCmd);
-    if (!ReadOpCode(ctx)) return !st.ProgAborted[st.CurSlot];
+    switch (ReadOpCode(ctx)) {
+      case OpCodeEnd::Abandoned: return false;
+      case OpCodeEnd::Ended: return true;
+      case OpCodeEnd::Code: break;
+    }
     if (!ReadAddresses(ctx)) return false;
     ++st.EntryRow;
     ++st.EntryCmd;
@@ -298,6 +293,12 @@ bool CheckProgram(Context& ctx) {
 
 }  // namespace
 
+void ClearWorkingProgram(MachineState& st) {
+  st.WorkOp.Fill(0);
+  st.WorkNext.Fill(0);
+  st.WorkAlt.Fill(0);
+}
+
 void EnterProgram(Context& ctx) {
   MachineState& st = ctx.st;
   for (;;) {
@@ -308,11 +309,17 @@ void EnterProgram(Context& ctx) {
       continue;
     }
     if (found == Lookup::New) {
-      if (st.CurSlot > kCatalogueCapacity) return RefuseForWantOfRoom(ctx);
+      if (st.CurSlot > kCatalogueCapacity) {
+        RefuseForWantOfRoom(ctx);
+        return;
+      }
       st.ProgName[st.CurSlot] = st.EnteredName;
     }
     DrawEntryScreen(ctx);
-    if (st.Restored) return ShowRestoredBanner(ctx);
+    if (st.Restored) {
+      ShowRestoredBanner(ctx);
+      return;
+    }
     if (!ReadCommands(ctx)) return;
     if (CheckProgram(ctx)) return;
     ClearWorkingProgram(st);  // words of the failed attempt take no part in the next check

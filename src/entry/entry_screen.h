@@ -13,6 +13,8 @@ inline constexpr int kCatalogueCapacity = kProgLenSlots;
 // Ends abandoned (ProgAborted[CurSlot]), restored (Restored) or with a new checked program
 // in the working program, its name and end position in slot CurSlot.
 void EnterProgram(Context& ctx);
+// Every word of the working program 0.
+void ClearWorkingProgram(MachineState& st);
 // Copies the working program into slot CurSlot.
 void StoreProgram(Context& ctx);
 // Tells the catalogue's store (if any) of a change, and says on the entry screen when the

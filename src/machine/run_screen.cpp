@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "machine/tape.h"
 #include "shell/kit.h"
@@ -15,7 +16,6 @@ constexpr int kRunBackground = 3;  // cyan
 constexpr int kRunForeground = 0;  // black
 constexpr int kFastMs = 500;
 constexpr int kSlowMs = 5000;
-constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17, kHeadMarker = 31;
 constexpr int kUnscrolledRows = 11;
 constexpr int kScrolledPointerRow = 20;
 
@@ -47,8 +47,8 @@ void ShowCommandRow(Context& ctx, int command, int row) {
 }
 
 void PutPointer(Context& ctx, int row) {
-  PutCharAt(ctx, 10, row, kRightPointer);
-  PutCharAt(ctx, 72, row, kLeftPointer);
+  PutCharAt(ctx, 10, row, kSignRight);
+  PutCharAt(ctx, 72, row, kSignLeft);
 }
 
 void BlankRowsFrom(Context& ctx, int top) {
@@ -57,20 +57,15 @@ void BlankRowsFrom(Context& ctx, int top) {
   ctx.con.SetWindow(1, 1, 80, 25);
 }
 
-// An address that names no command (below 1 or above 30) ends the run as the stop command
-// does: CurCmd stays on the command that pointed out of the program.
-bool FollowAddress(MachineState& st, int address) {
-  if (!IsCommandNumber(address)) return false;
-  st.CurCmd = static_cast<std::int16_t>(address);
-  return true;
-}
-
 // The pace of a turn; false when ESC in step mode ends the run.
 bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {
     case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kKeyEsc;
     case kSlow: ctx.con.PauseMs(kSlowMs); return true;
-    default: ctx.con.PauseMs(kFastMs); return true;
+    case kFast:
+    default:  // the run control starts no run in another mode; one would go at the fast pace
+      ctx.con.PauseMs(kFastMs);
+      return true;
   }
 }
 
@@ -99,7 +94,7 @@ void DrawTapeFrame(Context& ctx) {
     PutCharAt(ctx, c, 4, 179);
     PutCharAt(ctx, c, 4, 193);
   }
-  PutCharAt(ctx, 39, 1, kHeadMarker);
+  PutCharAt(ctx, 39, 1, kSignDown);  // the head marker
 }
 
 void ShowOpName(Context& ctx, int code) {

@@ -20,7 +20,7 @@ void FaultPath(Context& ctx) {
 }
 
 // Puts `wanted` under the head unless it is already there, which is the machine's fault.
-void SetHeadCell(Context& ctx, char wanted) {
+void SetHeadCellOrFault(Context& ctx, char wanted) {
   ctx.st.RunError = false;
   if (ctx.st.Tape[0] != wanted) {
     ctx.st.Tape[0] = wanted;
@@ -30,13 +30,13 @@ void SetHeadCell(Context& ctx, char wanted) {
   }
 }
 
+}  // namespace
+
 bool MarkInCells(const TapeCells& tape, int first, int last) {
   for (int k = first; k <= last; ++k)
     if (tape[k] == MarkChar) return true;
   return false;
 }
-
-}  // namespace
 
 void ClearTape(Context& ctx) {
   ctx.st.Tape.Fill(BlankChar);
@@ -67,20 +67,24 @@ bool IsCommandNumber(int number) {
   return ProgramWords::Contains(number);
 }
 
-bool DoJump(Context& ctx) {
-  MachineState& st = ctx.st;
-  const int next = st.Tape[0] == BlankChar ? st.WorkNext[st.CurCmd] : st.WorkAlt[st.CurCmd];
-  if (!IsCommandNumber(next)) return false;
-  st.CurCmd = static_cast<std::int16_t>(next);
+bool FollowAddress(MachineState& st, int address) {
+  if (!IsCommandNumber(address)) return false;
+  st.CurCmd = static_cast<std::int16_t>(address);
   return true;
 }
 
+bool DoJump(Context& ctx) {
+  MachineState& st = ctx.st;
+  const int next = st.Tape[0] == BlankChar ? st.WorkNext[st.CurCmd] : st.WorkAlt[st.CurCmd];
+  return FollowAddress(st, next);
+}
+
 void DoMark(Context& ctx) {
-  SetHeadCell(ctx, MarkChar);
+  SetHeadCellOrFault(ctx, MarkChar);
 }
 
 void DoErase(Context& ctx) {
-  SetHeadCell(ctx, BlankChar);
+  SetHeadCellOrFault(ctx, BlankChar);
 }
 
 // A tape whose only mark, if any, is under the head has nothing to align: no move is made,

@@ -14,10 +14,16 @@ void MoveHeadLeft(Context& ctx);
 void MoveHeadRight(Context& ctx);
 // Cells -7..8 on row 3, cell k in column 38 + 5k, in the current colours.
 void ShowTape(Context& ctx);
+// Whether any of cells first..last holds a mark.
+bool MarkInCells(const TapeCells& tape, int first, int last);
 // Whether a number names a command of the working program.
 bool IsCommandNumber(int number);
+// Makes `address` the current command. An address that names no command (below 1 or above
+// 30) leaves CurCmd on the command that pointed out of the program and returns false: the
+// run ends there as at the stop command.
+bool FollowAddress(MachineState& st, int address);
 // Takes the first address when the cell under the head is empty, the second when it is
-// marked. An address that names no command leaves CurCmd as it is and returns false.
+// marked, as FollowAddress does.
 bool DoJump(Context& ctx);
 // Put or erase the mark under the head; on a wrong cell the fault path: a tone,
 // "ОШИБКА" at (1, 1), RunError, a key.

@@ -1,5 +1,6 @@
 #include "shell/editor.h"
 
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "help/help.h"
 #include "machine/run_screen.h"
@@ -17,13 +18,13 @@ constexpr std::string_view kRefusalText = " ERROR "_cp;
 
 constexpr PlacedText kEditorKeyTexts[] = {
     {25, 12, "Шаг вправо"_cp},
-    {50, 12, "\x10"},
+    {50, 12, kSignText<kSignRight>},
     {25, 14, "Шаг влево"_cp},
-    {50, 14, "\x11"},
+    {50, 14, kSignText<kSignLeft>},
     {25, 16, "Поставить метку"_cp},
-    {50, 16, "\x1F"},
+    {50, 16, kSignText<kSignDown>},
     {25, 18, "Стереть метку"_cp},
-    {50, 18, "\x1E"},
+    {50, 18, kSignText<kSignUp>},
     {10, 22, "ESC-выход в предыдущее меню  ;"_cp},
     {50, 22, "F1-помощь"_cp},
 };
@@ -41,8 +42,11 @@ void Refuse(Context& ctx) {
 }
 
 // Down puts a mark, Up erases one; the wrong cell is refused.
-void SetHeadCell(Context& ctx, char from, char to) {
-  if (ctx.st.Tape[0] != from) return Refuse(ctx);
+void SetHeadCellOrRefuse(Context& ctx, char from, char to) {
+  if (ctx.st.Tape[0] != from) {
+    Refuse(ctx);
+    return;
+  }
   ctx.st.Tape[0] = to;
   ShowTape(ctx);
 }
@@ -81,8 +85,8 @@ void EditInitialData(Context& ctx) {
         MoveHeadRight(ctx);
         ShowTape(ctx);
         break;
-      case kScanDown: SetHeadCell(ctx, BlankChar, MarkChar); break;
-      case kScanUp: SetHeadCell(ctx, MarkChar, BlankChar); break;
+      case kScanDown: SetHeadCellOrRefuse(ctx, BlankChar, MarkChar); break;
+      case kScanUp: SetHeadCellOrRefuse(ctx, MarkChar, BlankChar); break;
       case kKeyEsc: return;
       case kScanF1:
         HelpInitialData(ctx);

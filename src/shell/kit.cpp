@@ -1,13 +1,12 @@
 #include "shell/kit.h"
 
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "help/help.h"
 
 namespace pm {
 
 namespace {
-
-constexpr std::uint8_t kRightPointer = 16, kLeftPointer = 17;
 
 struct SelectorLayout {
   int first_row, last_row;
@@ -28,15 +27,20 @@ void ShowContextHelp(Context& ctx) {
 int Select(Context& ctx, const SelectorLayout& layout) {
   int row = layout.first_row;
   for (;;) {
-    PutCharAt(ctx, layout.left_column, row, kRightPointer);
-    PutCharAt(ctx, layout.right_column, row, kLeftPointer);
+    PutCharAt(ctx, layout.left_column, row, kSignRight);
+    PutCharAt(ctx, layout.right_column, row, kSignLeft);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
       case kKeyEnter: return row / 2;
       case kKeyEsc:
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
-      case kScanF1: layout.help ? layout.help(ctx) : ShowContextHelp(ctx); return kSelectorHelp;
+      case kScanF1:
+        if (layout.help)
+          layout.help(ctx);
+        else
+          ShowContextHelp(ctx);
+        return kSelectorHelp;
       case kScanUp: row -= 2; break;
       case kScanDown: row += 2; break;
       default: break;
@@ -55,11 +59,13 @@ void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte) {
   ctx.con.WriteChar(byte);
 }
 
+void WriteAt(Context& ctx, int column, int row, std::string_view text) {
+  ctx.con.MoveCursor(column, row);
+  ctx.con.WriteText(text);
+}
+
 void WritePlaced(Context& ctx, std::span<const PlacedText> texts) {
-  for (const PlacedText& t : texts) {
-    ctx.con.MoveCursor(t.column, t.row);
-    ctx.con.WriteText(t.text);
-  }
+  for (const PlacedText& t : texts) WriteAt(ctx, t.column, t.row, t.text);
 }
 
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom) {
@@ -89,11 +95,15 @@ std::uint8_t ReadKeyCode(Context& ctx) {
   return key == 0 ? ctx.con.WaitKey() : key;
 }
 
-void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
+void PaintMenuScreen(Context& ctx) {
   ctx.con.ClearWindow();
   ctx.con.SetBackground(1);
   ctx.con.SetForeground(14);
   FillScreen(ctx, 0);
+}
+
+void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
+  PaintMenuScreen(ctx);
   DrawFrame(ctx, 20, 6, 60, 15);
   WritePlaced(ctx, texts);
 }

@@ -20,6 +20,7 @@ struct PlacedText {
   std::string_view text;
 };
 
+void WriteAt(Context& ctx, int column, int row, std::string_view text);
 void WritePlaced(Context& ctx, std::span<const PlacedText> texts);
 void PutCharAt(Context& ctx, int column, int row, std::uint8_t byte);
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom);
@@ -37,6 +38,8 @@ int SelectSpeed(Context& ctx);
 inline constexpr int kMenuFirstItem = 1;
 inline constexpr int kMenuSecondItem = 2;
 inline constexpr int kMenuEsc = 23;
+// The menus' screen: blank, yellow on blue, without a box.
+void PaintMenuScreen(Context& ctx);
 // A blue screen with the yellow menu box of columns 20 to 60, rows 6 to 15, and its texts.
 void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts);
 // Draws a menu with `draw` and asks SelectItem under `help_context`; after the help the menu

@@ -53,9 +53,7 @@ int RunPostMachine(Context& ctx) {
   StartUp(ctx);
   if (ctx.store) ctx.store->Fill(st);
   for (;;) {
-    st.WorkOp.Fill(0);
-    st.WorkNext.Fill(0);
-    st.WorkAlt.Fill(0);
+    ClearWorkingProgram(st);
     ctx.con.ClearWindow();
     st.UserProgram = false;
     st.EscPressed = false;

@@ -42,13 +42,6 @@ constexpr PlacedText kSpeedMenuTexts[] = {
 };
 constexpr std::string_view kNoDataText = " ОШИБКА : НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ "_cp;
 
-void PaintMenuScreen(Context& ctx) {
-  ctx.con.ClearWindow();
-  ctx.con.SetForeground(14);
-  ctx.con.SetBackground(1);
-  FillScreen(ctx, 0);
-}
-
 // The run-modes screen without its selector: the tape above the menu box.
 void DrawRunModesScreen(Context& ctx, std::span<const PlacedText> texts) {
   PaintMenuScreen(ctx);
@@ -56,12 +49,6 @@ void DrawRunModesScreen(Context& ctx, std::span<const PlacedText> texts) {
   ShowTape(ctx);
   DrawFrame(ctx, 20, 6, 58, 14);
   WritePlaced(ctx, texts);
-}
-
-bool TapeHasMark(const TapeCells& tape) {
-  for (int k = TapeCells::kFirst; k <= TapeCells::kLast; ++k)
-    if (tape[k] == MarkChar) return true;
-  return false;
 }
 
 enum class Step { Modes, NoData, Editor, RunModes, Speed, SpeedRedraw, Run, Done };
@@ -155,7 +142,7 @@ void RunControl(Context& ctx, bool user_program) {
         break;
       case Step::Editor:
         EditInitialData(ctx);
-        if (TapeHasMark(st.Tape)) st.NoInitialData = false;
+        if (MarkInCells(st.Tape, TapeCells::kFirst, TapeCells::kLast)) st.NoInitialData = false;
         step = Step::Modes;
         break;
       case Step::RunModes: step = AfterRunModesMenu(ctx); break;
