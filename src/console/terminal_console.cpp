@@ -269,6 +269,7 @@ void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  if (too_small_) AskToGrow(rows, columns);
   painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
@@ -276,6 +277,16 @@ void TerminalConsole::OnResize() {
   refresh();
   painter_->Forget();
   Flush();
+}
+
+// Desktop menus open terminals at 80x24: many terminals take this request to resize their
+// window (xterm's window operation 8), the others ignore it. Asked once; a wider or taller
+// terminal is not made smaller.
+void TerminalConsole::AskToGrow(int height, int width) {
+  if (asked_to_grow_) return;
+  asked_to_grow_ = true;
+  WriteOut("\x1b[8;" + std::to_string(std::max(height, kScreenRows)) + ";" +
+           std::to_string(std::max(width, kScreenColumns)) + "t");
 }
 
 void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {

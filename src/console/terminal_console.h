@@ -56,6 +56,7 @@ class TerminalConsole : public Console {
   ShownCell Shown(const Cell& cell) const;
   void WriteOut(const std::string& bytes) const;
   void OnResize();
+  void AskToGrow(int height, int width);
   // Waits until `until` (none: no limit) for input and decodes what came; also keeps the
   // blinking cells blinking and answers signals, resizes, Ctrl+Z and a return from
   // suspension.
@@ -79,6 +80,7 @@ class TerminalConsole : public Console {
   std::unique_ptr<ScreenPainter> painter_;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
+  bool asked_to_grow_ = false;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;

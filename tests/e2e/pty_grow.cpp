@@ -1,0 +1,76 @@
+// Starts the program on a pseudo-terminal of 80x24, as desktop menus open terminals: it asks
+// the terminal once to grow to 80x25 (ESC [ 8 ; 25 ; 80 t) before it shows its request for a
+// larger window; once the terminal is 80x25 the first page shows.
+//   pty_grow PROGRAM
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads until `wanted` has come or the time is up; all that came.
+std::string ReadUntil(int master, std::string seen, const std::string& wanted, int seconds) {
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  while (seen.find(wanted) == std::string::npos && Clock::now() < until) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pty_grow PROGRAM\n");
+    return 2;
+  }
+  winsize size{24, 80, 0, 0};
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    execl(argv[1], argv[1], static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string kGrow = "\x1b[8;25;80t", kTooSmall = "Увеличьте окно терминала до 80×25";
+  std::string seen = ReadUntil(master, "", kTooSmall, 5);
+  const std::size_t asked = seen.find(kGrow), shown = seen.find(kTooSmall);
+  size.ws_row = 25;  // the terminal grows, as asked
+  ioctl(master, TIOCSWINSZ, &size);
+  kill(child, SIGWINCH);
+  seen = ReadUntil(master, seen, "ESC.", 5);
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  const bool ok = asked != std::string::npos && shown != std::string::npos && asked < shown &&
+                  Count(seen, kGrow) == 1 && seen.find("ESC.") != std::string::npos;
+  if (!ok) {
+    std::fprintf(stderr, "asked to grow %zu times (first at %zd, the request at %zd), page %s\n",
+                 Count(seen, kGrow), asked == std::string::npos ? -1 : static_cast<ssize_t>(asked),
+                 shown == std::string::npos ? -1 : static_cast<ssize_t>(shown),
+                 seen.find("ESC.") == std::string::npos ? "never shown" : "shown");
+    return 1;
+  }
+  std::printf("1 passed, 0 failed\n");
+  return 0;
+}
