@@ -79,8 +79,7 @@ std::string ScreenPainter::Paint(const ShownCells& cells, int cursor_column, int
 }
 
 std::string ScreenPainter::PrintRows(const ShownCells& cells) {
-  out_.clear();  // not `out_ = "\r"`: GCC 12 at -O3 misreads that as an overlapping copy
-  out_ += '\r';
+  out_ = "\r";
   const bool wraps = RowsWrapAtTheirEnd();
   for (int row = 0; row < kLastRow; ++row) {
     PrintRow(cells, row, kScreenColumns);

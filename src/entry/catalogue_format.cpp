@@ -284,7 +284,7 @@ void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
   }
 }
 
-// Appended piece by piece: GCC 12 at -O3 misreads a chain of string + as overlapping.
+// One command line as the listing shows it.
 void AppendCommand(std::string& out, const CatalogueProgram& program, std::size_t i) {
   out += std::to_string(i + 1);
   out += ' ';
