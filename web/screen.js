@@ -39,6 +39,8 @@
   const keys = [];
   let keyArrived = null;  // wakes a wait that ends at a key
   let pendingWait = null;  // ends a timed wait whose time is up
+  let endWait = null;  // ends the current wait at once
+  let restartWanted = false;
   let audio = null;
   let sounding = null;  // the tone's oscillator while it sounds
   const toneLog = [];
@@ -122,6 +124,7 @@
       clearTimeout(timer);
       keyArrived = null;
       pendingWait = null;
+      endWait = null;
       resolve();
     };
     const check = () => {
@@ -131,9 +134,26 @@
       timer = setTimeout(check, left);
     };
     if (untilKey) keyArrived = finish;
+    endWait = finish;
     if (ms < 0) return;
     pendingWait = check;
     timer = setTimeout(check, ms);
+  }
+
+  // ---- A fresh start asked by the page (web/catalogue.js) ----
+
+  // The program's current wait ends and the program, told so, starts anew.
+  function restart() {
+    restartWanted = true;
+    dropKeys();
+    hideEnded();
+    if (endWait) endWait();
+  }
+
+  function takeRestart() {
+    const wanted = restartWanted;
+    restartWanted = false;
+    return wanted;
   }
 
   function onVisibilityChange() {
@@ -164,7 +184,12 @@
   // room below it for the status lines.
   function fit() {
     const cell = measureCell();
-    const room = { width: window.innerWidth - 8, height: window.innerHeight - STATUS_ROOM_PX };
+    // The page's controls under the grid (class below-screen) need their room as well.
+    const below = [...document.querySelectorAll('.below-screen')]
+        .reduce((sum, element) => sum + element.offsetHeight, 0);
+    const room = {
+      width: window.innerWidth - 8, height: window.innerHeight - STATUS_ROOM_PX - below,
+    };
     const size = Math.max(1, Math.min(MAX_FONT_PX,
         room.width / (COLUMNS * cell.width), room.height / (ROWS * cell.height)));
     screen.style.fontSize = size + 'px';
@@ -255,7 +280,7 @@
 
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, wait, startTone, stopTone, beep,
-    showEnded, hideEnded, toneLog,
+    showEnded, hideEnded, toneLog, restart, takeRestart,
   };
 
   // The program's own settings for the generated loader.
