@@ -71,7 +71,8 @@ export async function startBrowser() {
       });
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
-      await page.goto(server.url + 'index.html');
+      // `options.address`: the page under another address of this server (a link).
+      await page.goto(options.address ?? server.url + 'index.html');
       return new ProgramPage(page, errors);
     },
     async close() {
