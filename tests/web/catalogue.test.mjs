@@ -145,6 +145,29 @@ describe('opening a catalogue file', () => {
     await program.close();
   });
 
+  test('the farewell screen: a restart keeps the catalogue, opening a file replaces it', async () => {
+    const program = await openAtMainMenu();
+    await typeStep(program);
+    await program.press('Esc');
+    await program.page.waitForFunction(() => !document.getElementById('ended').hidden);
+    await program.press('Enter');
+    await program.waitForText(INTRO);
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.deepEqual(await download(program), { name: 'postmachine.pmc', text: STEP_CATALOGUE });
+
+    await program.press('Esc');
+    await program.page.waitForFunction(() => !document.getElementById('ended').hidden);
+    await chooseFile(program, 'уроки.pmc', LESSONS);
+    await program.waitForText(INTRO);
+    assert.deepEqual(await program.visibleStatus(), []);
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.equal(await lookUp(program, 'урок'), 'found');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
   test('a bad file is refused with its line; the program and its catalogue stay', async () => {
     const program = await openAtMainMenu();
     await typeStep(program);
