@@ -241,6 +241,7 @@
 
   // A link pasted into the address bar of this very page: only its fragment changes.
   async function onHashChange() {
+    if (!check) return;  // the program is still loading: a reload will read the link
     let bytes;
     try {
       bytes = await bytesOfFragment(location.hash);

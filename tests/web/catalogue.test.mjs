@@ -233,6 +233,24 @@ describe('a link to the catalogue', () => {
     await opened.close();
   });
 
+  test('a link put into the address of an open page starts it with that catalogue', async () => {
+    const program = await openAtMainMenu();
+    await typeStep(program);
+    await program.page.click('#catalogue-link-make');
+    const link = await program.page.inputValue('#catalogue-link');
+    await program.close();
+
+    const other = await openAtMainMenu();
+    await other.page.evaluate((hash) => { location.hash = hash; }, new URL(link).hash);
+    await other.waitForText(INTRO);
+    assert.equal(await other.page.evaluate(() => location.hash), '');
+    await other.press('Esc');
+    await other.waitForText(MAIN_MENU);
+    assert.equal(await lookUp(other, 'шаг'), 'found');
+    assert.deepEqual(other.errors, []);
+    await other.close();
+  });
+
   const badLinks = [
     ['garbled', '#catalogue=%%%not-base64', 'Ссылка на каталог испорчена: она не распаковывается.'],
     ['not deflated', '#catalogue=' + Buffer.from('postmachine catalogue 1\n').toString('base64url'),
