@@ -86,6 +86,8 @@
   const keys = [];
   let keyArrived = null;  // wakes a wait that ends at a key
   let pendingWait = null;  // ends a timed wait whose time is up
+  let endWait = null;  // ends the current wait at once
+  let restartWanted = false;
   let audio = null;
   let sounding = null;  // the tone's oscillator while it sounds
   const toneLog = [];
@@ -354,6 +356,7 @@
       clearTimeout(timer);
       keyArrived = null;
       pendingWait = null;
+      endWait = null;
       resolve();
     };
     const check = () => {
@@ -363,9 +366,26 @@
       timer = setTimeout(check, left);
     };
     if (untilKey) keyArrived = finish;
+    endWait = finish;
     if (ms < 0) return;
     pendingWait = check;
     timer = setTimeout(check, ms);
+  }
+
+  // ---- A fresh start asked by the page (web/catalogue.js) ----
+
+  // The program's current wait ends and the program, told so, starts anew.
+  function restart() {
+    restartWanted = true;
+    dropKeys();
+    hideEnded();
+    if (endWait) endWait();
+  }
+
+  function takeRestart() {
+    const wanted = restartWanted;
+    restartWanted = false;
+    return wanted;
   }
 
   function onVisibilityChange() {
@@ -433,7 +453,12 @@
     const phoneUpright = hasTouch && portraitPhone.matches;
     turnLine.hidden = !phoneUpright;
     keyRow.hidden = !hasTouch || keyboardUsed;
-    const below = (keyRow.hidden ? 0 : keyRow.offsetHeight) + (turnLine.hidden ? 0 : turnLine.offsetHeight);
+    // The page's controls under the grid (class below-screen) get their room too, but on a
+    // touch device, where the key row comes first and they may be scrolled to.
+    const controls = hasTouch ? 0 : [...document.querySelectorAll('.below-screen')]
+        .reduce((sum, element) => sum + element.offsetHeight, 0);
+    const below = (keyRow.hidden ? 0 : keyRow.offsetHeight) + (turnLine.hidden ? 0 : turnLine.offsetHeight) +
+        controls;
     const view = document.documentElement;
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX) * ratio);
     const roomHeight = Math.floor((window.innerHeight - STATUS_ROOM_CSS_PX - below) * ratio);
@@ -615,7 +640,7 @@
 
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, wait, startTone, stopTone, beep,
-    showEnded, hideEnded, toneLog, holdBlink,
+    showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart,
   };
 
   // The program's own settings for the generated loader.

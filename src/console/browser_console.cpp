@@ -28,6 +28,8 @@ EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
 EM_ASYNC_JS(void, JsWait, (int ms, int until_key), {
   await new Promise(resolve => PostMachinePage.wait(ms, until_key !== 0, resolve));
 });
+// Whether the page has asked for a fresh start since it was last asked; asking clears it.
+EM_JS(int, JsTakeRestart, (), { return PostMachinePage.takeRestart() ? 1 : 0; });
 // clang-format on
 
 namespace pm {
@@ -56,7 +58,7 @@ std::uint8_t BrowserConsole::WaitKey() {
   Flush();
   TakeTypedKeys();
   while (keys_.empty()) {
-    JsWait(kWaitForever, 1);
+    WaitOnPage(kWaitForever, true);
     TakeTypedKeys();
   }
   const std::uint8_t key = keys_.front();
@@ -78,7 +80,7 @@ void BrowserConsole::PauseMs(int ms) {
   if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;
   pause_end_ms_ += ms;
   pausing_ = true;
-  JsWait(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), 0);
+  WaitOnPage(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), false);
 }
 
 void BrowserConsole::StartTone(int hz) {
@@ -114,6 +116,11 @@ void BrowserConsole::AwaitRestart(std::string_view fault) {
   keys_.clear();
   WaitKey();
   JsHideEnded();
+}
+
+void BrowserConsole::WaitOnPage(int ms, bool until_key) {
+  JsWait(ms, until_key ? 1 : 0);
+  if (JsTakeRestart() != 0) throw RestartWanted{};
 }
 
 void BrowserConsole::TakeTypedKeys() {

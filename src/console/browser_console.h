@@ -12,6 +12,10 @@
 
 namespace pm {
 
+// Thrown out of a wait when the page has asked for a fresh start (another catalogue was
+// opened): it unwinds the running program back to the browser's main, which starts anew.
+struct RestartWanted {};
+
 class BrowserConsole : public Console {
  public:
   BrowserConsole() = default;
@@ -35,6 +39,8 @@ class BrowserConsole : public Console {
   void Beep() override;
 
  private:
+  // Waits as JsWait does, then throws RestartWanted if the page asked for a fresh start.
+  void WaitOnPage(int ms, bool until_key);
   // Moves the keys the page has queued into `keys_` as the bytes a PC keyboard gives.
   void TakeTypedKeys();
 

@@ -1,10 +1,13 @@
 // postmachine in a browser tab. When the program ends, its farewell screen stays and any key
 // starts it again from the opening sweep with a fresh machine; a fault inside the program is
-// reported the same way instead of leaving a dead page.
+// reported the same way instead of leaving a dead page. Each life starts with the page's
+// catalogue (web/browser_catalogue.h); opening another one ends the running life at its next
+// wait and starts a new one with it.
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "browser_catalogue.h"
 #include "console/browser_console.h"
 #include "machine/context.h"
 #include "shell/main_menu.h"
@@ -13,9 +16,9 @@ namespace {
 
 // One life of the program, from the opening sweep to its end; the fault text, empty when
 // it ended normally.
-std::string RunOnce(pm::BrowserConsole& console) {
+std::string RunOnce(pm::BrowserConsole& console, pm::CatalogueStore& store) {
   auto state = std::make_unique<pm::MachineState>();
-  pm::Context ctx{console, *state};
+  pm::Context ctx{console, *state, &store};
   try {
     pm::RunPostMachine(ctx);
     return {};
@@ -27,9 +30,16 @@ std::string RunOnce(pm::BrowserConsole& console) {
 }  // namespace
 
 int main() {
+  pm::OfferCatalogueCheck();
   for (;;) {
+    pm::BrowserCatalogue catalogue;
+    catalogue.Start();
     pm::BrowserConsole console;
-    const std::string fault = RunOnce(console);
-    console.AwaitRestart(fault);
+    try {
+      const std::string fault = RunOnce(console, catalogue);
+      console.AwaitRestart(fault);
+    } catch (const pm::RestartWanted&) {
+      // The page has the next life's catalogue ready: it starts at once.
+    }
   }
 }

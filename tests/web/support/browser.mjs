@@ -79,7 +79,8 @@ export async function startBrowser() {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
       if (options.beforeLoad) await options.beforeLoad(page);
-      await page.goto(options.url ?? server.url + 'index.html');
+      // `options.address`: the page under another address of this server (a link).
+      await page.goto(options.url ?? options.address ?? server.url + 'index.html');
       return new ProgramPage(page, errors);
     },
     async close() {

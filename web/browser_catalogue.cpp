@@ -1,0 +1,86 @@
+#include "browser_catalogue.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// Where the page puts the bytes of a catalogue for the program to read.
+std::string& PageBytes() {
+  static std::string bytes;
+  return bytes;
+}
+
+// "" for a good catalogue, else "LINE: what" ("what" alone when it is about the whole file).
+std::string Verdict(std::string_view bytes, pm::CatalogueText& text) {
+  pm::CatalogueError error;
+  if (pm::ParseCatalogue(bytes, text, error)) return {};
+  return error.line > 0 ? std::to_string(error.line) + ": " + error.what : error.what;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for `size` bytes of a catalogue; the page fills it and then calls pm_check_catalogue.
+EMSCRIPTEN_KEEPALIVE char* pm_catalogue_buffer(int size) {
+  PageBytes().assign(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
+  return PageBytes().data();
+}
+
+// The reader's verdict on the `size` bytes at `bytes`: "" or "LINE: what". The text stays
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* pm_check_catalogue(const char* bytes, int size) {
+  static std::string verdict;
+  pm::CatalogueText text;
+  verdict = Verdict(std::string_view(bytes, static_cast<std::size_t>(size < 0 ? 0 : size)), text);
+  return verdict.c_str();
+}
+
+}  // extern "C"
+
+// The page's side (web/catalogue.js).
+// clang-format off
+EM_JS(void, JsOfferCheck, (), {
+  PostMachineCatalogue.setChecker(function (bytes) {
+    const at = _pm_catalogue_buffer(bytes.length);
+    HEAPU8.set(bytes, at);
+    return UTF8ToString(_pm_check_catalogue(at, bytes.length));
+  });
+});
+// The size of this life's catalogue once the page has it, -1 for none; it is then copied.
+EM_ASYNC_JS(int, JsStartSize, (), { return await PostMachineCatalogue.takeStart(); });
+EM_JS(void, JsCopyStart, (char* to), { HEAPU8.set(PostMachineCatalogue.startBytes(), to); });
+EM_JS(void, JsStarted, (const char* text, const char* refusal), {
+  PostMachineCatalogue.started(UTF8ToString(text), UTF8ToString(refusal));
+});
+EM_JS(void, JsKept, (const char* text), { PostMachineCatalogue.kept(UTF8ToString(text)); });
+// clang-format on
+
+namespace pm {
+
+void BrowserCatalogue::Start() {
+  loaded_ = {};
+  std::string refusal;
+  const int size = JsStartSize();
+  if (size >= 0) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    JsCopyStart(bytes.data());
+    refusal = Verdict(bytes, loaded_);
+  }
+  JsStarted(FormatCatalogue(loaded_).c_str(), refusal.c_str());
+}
+
+void BrowserCatalogue::Fill(MachineState& st) {
+  PutIntoCatalogue(loaded_, st, notes_);
+}
+
+CatalogueStore::Kept BrowserCatalogue::Keep(const MachineState& st) {
+  JsKept(FormatCatalogue(CatalogueOf(st, notes_, loaded_.trailing_notes)).c_str());
+  return Kept::kSaved;
+}
+
+void OfferCatalogueCheck() {
+  JsOfferCheck();
+}
+
+}  // namespace pm

@@ -1,0 +1,34 @@
+// The catalogue of the page. Each life of the program starts with the catalogue the page
+// hands over (an opened file, a link, the browser's storage, or the one the last life left),
+// and every change goes back to the page, which downloads it, makes a link of it, and keeps
+// it in the browser's storage when the user asks for that (web/catalogue.js).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "entry/catalogue_format.h"
+#include "entry/catalogue_store.h"
+
+namespace pm {
+
+class BrowserCatalogue : public CatalogueStore {
+ public:
+  // Waits until the page has this life's catalogue and reads it. The page checks every
+  // catalogue before it hands one over; should one still be bad, the page is told and the
+  // life starts with an empty catalogue.
+  void Start();
+
+  void Fill(MachineState& st) override;
+  Kept Keep(const MachineState& st) override;
+
+ private:
+  CatalogueText loaded_;
+  PerSlot<std::vector<std::string>> notes_;
+};
+
+// Gives the page the program's own reader of catalogue files, so that a file is refused
+// before anything restarts.
+void OfferCatalogueCheck();
+
+}  // namespace pm
