@@ -10,10 +10,7 @@ cd "$work"
 
 # type_program NAME: from the main menu, a new program (mark, step right, stop).
 type_program() {
-  send Down Enter
-  wait_for "Введите имя новой программы:"
-  send -l "$1"
-  send Enter
+  give_name "$1"
   wait_for "ВВОД НОВОЙ ПРОГРАММЫ"
   send 4 Enter 2 Enter 2 Enter 3 Enter 6 Enter Space
 }
@@ -58,10 +55,7 @@ tm kill-server
 
 # A new run finds it by name, restores and runs it, then deletes it.
 PROGRAM_ARGS="$work/tasks.pmc" start_at_main_menu "$bin"
-send Down Enter
-wait_for "Введите имя новой программы:"
-send -l "шаг"
-send Enter
+give_name "шаг"
 wait_for "удалить(d),восстановить(u)"
 send u
 wait_for "Для запуска пpогpаммы нажмите любую клавишу..."
@@ -76,10 +70,7 @@ send Escape
 wait_for " РЕЖИМЫ РАБОТЫ:"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"
-send Down Enter
-wait_for "Введите имя новой программы:"
-send -l "шаг"
-send Enter
+give_name "шаг"
 wait_for "удалить(d),восстановить(u)"
 send d
 wait_for "ПРОГРАММА УДАЛЕНА"

@@ -4,10 +4,7 @@
 . "$(dirname "$0")/tmux_lib.sh"
 
 start_at_main_menu "$(realpath "$1")"
-send Down Enter
-wait_for "Введите имя новой программы:"
-send -l "шаг"
-send Enter
+give_name "шаг"
 wait_for "ВВОД НОВОЙ ПРОГРАММЫ"
 expect_row 18 " │                                     │    │ шаг                            │"
 send 4 Enter 2 Enter 2 Enter 3 Enter 6 Enter
@@ -28,10 +25,7 @@ wait_for " РЕЖИМЫ РАБОТЫ:"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"
 
-send Down Enter
-wait_for "Введите имя новой программы:"
-send -l "шаг"
-send Enter
+give_name "шаг"
 wait_for "удалить(d),восстановить(u)"
 send u
 wait_for "Для запуска пpогpаммы нажмите любую клавишу..."

@@ -36,10 +36,7 @@ keypad() {
 }
 
 start_at_main_menu "$bin"
-send Down Enter
-wait_for "Введите имя новой программы:"
-send -l "a←x"
-send Enter
+give_name "a←x"
 wait_for "ВВОД НОВОЙ ПРОГРАММЫ"
 expect_row 18 " │                                     │    │ ax                             │"
 keypad 4

@@ -2,7 +2,6 @@
 // the terminal once to grow to 80x25 (ESC [ 8 ; 25 ; 80 t) before it shows its request for a
 // larger window; once the terminal is 80x25 the first page shows.
 //   pty_grow PROGRAM
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,23 +12,12 @@
 #include <cstdio>
 #include <string>
 
+#include "e2e/pty_reading.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Reads until `wanted` has come or the time is up; all that came.
-std::string ReadUntil(int master, std::string seen, const std::string& wanted, int seconds) {
-  const auto until = Clock::now() + std::chrono::seconds(seconds);
-  while (seen.find(wanted) == std::string::npos && Clock::now() < until) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return seen;
-}
+using namespace std::chrono_literals;
+using pm::test::ReadPtyUntil;
 
 std::size_t Count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
@@ -54,12 +42,12 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   const std::string kGrow = "\x1b[8;25;80t", kTooSmall = "Увеличьте окно терминала до 80×25";
-  std::string seen = ReadUntil(master, "", kTooSmall, 5);
+  std::string seen = ReadPtyUntil(master, "", kTooSmall, 5s);
   const std::size_t asked = seen.find(kGrow), shown = seen.find(kTooSmall);
   size.ws_row = 25;  // the terminal grows, as asked
   ioctl(master, TIOCSWINSZ, &size);
   kill(child, SIGWINCH);
-  seen = ReadUntil(master, seen, "ESC.", 5);
+  seen = ReadPtyUntil(master, seen, "ESC.", 5s);
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   const bool ok = asked != std::string::npos && shown != std::string::npos && asked < shown &&

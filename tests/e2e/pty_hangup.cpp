@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "e2e/pty_reading.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -24,21 +26,6 @@ constexpr double kCpuLimitS = 0.2;
 
 double Seconds(const timeval& t) {
   return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-}
-
-bool ReadUntil(int master, const std::string& wanted, double limit_s) {
-  std::string seen;
-  const auto until = Clock::now() + std::chrono::duration<double>(limit_s);
-  while (Clock::now() < until) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-    if (seen.find(wanted) != std::string::npos) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -63,7 +50,8 @@ int main(int argc, char** argv) {
     execl(argv[1], argv[1], static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (!ReadUntil(master, "ESC.", 5)) {
+  if (pm::test::ReadPtyUntil(master, "", "ESC.", std::chrono::seconds(5)).find("ESC.") ==
+      std::string::npos) {
     std::fprintf(stderr, "the first page never showed\n");
     kill(child, SIGKILL);
     return 1;

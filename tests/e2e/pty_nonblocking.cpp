@@ -4,7 +4,6 @@
 // stands whole: no write was dropped.
 //   pty_nonblocking PROGRAM
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,11 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "e2e/pty_reading.h"
 #include "support/virtual_terminal.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // Rows of the first introduction page, trailing blanks aside.
 const std::pair<int, std::string> kFirstPage[] = {
@@ -56,16 +55,14 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the sweep and the page fill the buffer
+  const std::string written =
+      pm::test::ReadPty(master, "", std::chrono::seconds(5), [](const std::string& bytes) {
+        pm::test::VirtualTerminal terminal;
+        terminal.Feed(bytes);
+        return ShowsFirstPage(terminal);
+      });
   pm::test::VirtualTerminal terminal;
-  const auto until = Clock::now() + std::chrono::seconds(5);
-  while (!ShowsFirstPage(terminal) && Clock::now() < until) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    terminal.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-  }
+  terminal.Feed(written);
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   if (ShowsFirstPage(terminal)) {

@@ -105,3 +105,11 @@ start_at_main_menu() {
   send Escape
   wait_for "ВАРИАНТЫ РАБОТЫ:"
 }
+
+# give_name NAME: from the main menu to the entry screen, NAME typed at its prompt.
+give_name() {
+  send Down Enter
+  wait_for "Введите имя новой программы:"
+  send -l "$1"
+  send Enter
+}
