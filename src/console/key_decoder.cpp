@@ -26,8 +26,12 @@ bool BeginsString(std::uint8_t b) {
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::span<const KeyRow> extra_rows) {
-  for (const KeyRow& row : KeyTable()) meaning_.emplace(row.sequence, row.bytes);
-  for (const KeyRow& row : extra_rows) meaning_.emplace(row.sequence, row.bytes);
+  Learn(KeyTable());
+  Learn(extra_rows);
+}
+
+void KeyDecoder::Learn(std::span<const KeyRow> rows) {
+  for (const KeyRow& row : rows) meaning_.emplace(row.sequence, row.bytes);
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {

@@ -21,6 +21,8 @@ class KeyDecoder {
   // `extra_rows` (a terminal's own key sequences) add to the table; a sequence the table
   // already has keeps the table's meaning.
   explicit KeyDecoder(std::span<const KeyRow> extra_rows = {});
+  // More rows, as for the constructor's `extra_rows`.
+  void Learn(std::span<const KeyRow> rows);
 
   void Feed(std::uint8_t byte);
   void Feed(std::string_view bytes);

@@ -128,8 +128,7 @@ std::string TermName() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole()
-    : decoder_(std::span<const KeyRow>{}), escape_delay_(EscapeDelay()) {
+TerminalConsole::TerminalConsole() : escape_delay_(EscapeDelay()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw TerminalError("standard input and output must be a terminal");
   UseUtf8Locale();
@@ -151,7 +150,7 @@ TerminalConsole::TerminalConsole()
     throw;
   }
   restore_ = codes_->Restore();
-  decoder_ = KeyDecoder(TerminfoKeyRows());
+  decoder_.Learn(TerminfoKeyRows());
   if (has_colors())
     colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
   painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
