@@ -1,4 +1,5 @@
-// The catalogue format against files: the fuzzer's seeds, what it once broke, the examples.
+// The catalogue format against files: the fuzzer's starting corpus, what it once broke, the
+// examples.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,7 +42,7 @@ std::string ReadFile(const fs::path& path) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(CatalogueFiles, SeedsAndFormerFindingsWriteBackStably) {
+TEST(CatalogueFiles, CorpusAndFormerFindingsWriteBackStably) {
   const fs::path fuzz(POSTMACHINE_FUZZ_DIR);
   int files = 0, taken = 0;
   for (const fs::path& folder : {fuzz / "catalogue_corpus", fuzz / "catalogue_regressions",
@@ -57,7 +58,7 @@ TEST(CatalogueFiles, SeedsAndFormerFindingsWriteBackStably) {
     }
   }
   EXPECT_GE(files, 10);
-  EXPECT_GE(taken, 4) << "the seeds hold valid catalogues as well as broken ones";
+  EXPECT_GE(taken, 4) << "the corpus holds valid catalogues as well as broken ones";
 }
 
 struct LineEndCase {

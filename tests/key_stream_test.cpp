@@ -21,7 +21,7 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 }
 
 // Every starting input and every input the fuzzer once broke the program with keeps it whole.
-TEST(KeyStream, SeedsAndFormerFindingsBreakNoInvariant) {
+TEST(KeyStream, CorpusAndFormerFindingsBreakNoInvariant) {
   int files = 0;
   for (const char* folder : {"corpus", "regressions"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(POSTMACHINE_FUZZ_DIR) / folder)) {
