@@ -19,8 +19,9 @@ bool IsIntermediate(std::uint8_t b) {
 bool IsFinal(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
+// OSC, DCS, PM and APC; SOS (ESC X) is left to Alt+X, since no terminal sends one.
 bool BeginsString(std::uint8_t b) {
-  return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_';
+  return b == ']' || b == 'P' || b == '^' || b == '_';
 }
 
 }  // namespace
@@ -70,14 +71,8 @@ void KeyDecoder::TimeOut() {
     case State::kEscapeEscape: Emit("\x1b\x1b"); break;
     case State::kCsi:
     case State::kSs3:
-    case State::kString:
-      // Only the introducer came: the key was Alt with it (ESC [ is Alt+[).
-      if (sequence_length_ == 3 && sequence_[1] == '\x1b') {
-        Emit("\x1b");
-        sequence_.erase(0, 1);
-        --sequence_length_;
-      }
-      if (sequence_length_ == 2) Finish();
+      // ESC ESC [ alone: the first ESC was a key of its own, the sequence after it cut short.
+      if (sequence_length_ == 3 && sequence_[1] == '\x1b') Emit("\x1b");
       break;
     default: break;
   }

@@ -28,8 +28,8 @@ class KeyDecoder {
   void Feed(std::string_view bytes);
   // A sequence or character has begun and not ended.
   bool Pending() const { return state_ != State::kGround; }
-  // The bytes stopped coming: ESC alone is ESC, ESC and an introducer is Alt with it, and
-  // anything else unfinished is dropped.
+  // The bytes stopped coming: ESC alone is ESC, ESC ESC two ESCs, and anything unfinished
+  // (a sequence cut short, half a character) is dropped.
   void TimeOut();
   // The key bytes decoded so far; each key is whole.
   std::string TakeKeys();
@@ -43,7 +43,7 @@ class KeyDecoder {
     kConsoleKey,    // ESC [ [: one more byte
     kMouse,         // ESC [ M: three bytes of a mouse report
     kSs3,           // ESC O, then parameters
-    kString,        // ESC ] P X ^ _: up to BEL or ST
+    kString,        // ESC ] P ^ _: up to BEL or ST
     kStringEscape,  // ESC inside a string
     kUtf8,          // the rest of a character
   };

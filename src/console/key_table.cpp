@@ -199,13 +199,19 @@ class TableBuilder {
           Ss3({&k.final, 1}), std::string(1, k.shows));
   }
 
-  // ESC and a character; Alt+Space gives a space, as on a PC.
+  // ESC and a character; Alt+Space gives a space, as on a PC. ESC and one of [ O P ] ^ _
+  // begins a sequence: with nothing after it, it was cut short and is dropped, so Alt with
+  // these gives nothing.
   void AddAltCharacters() {
+    constexpr std::string_view kIntroducers = "[OP]^_";
     for (char c = ' '; c <= '~'; ++c) {
       const std::string name =
           std::string("Alt+") + (c == ' ' ? std::string("Space") : std::string(1, c));
+      const bool introduces = kIntroducers.find(c) != std::string_view::npos;
       Add(KeyFamily::kAlt, name, std::string("\x1b") + c,
-          c == ' ' ? " " : ScanBytes(AltScanCode(c)));
+          c == ' '     ? " "
+          : introduces ? ""
+                       : ScanBytes(AltScanCode(c)));
     }
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\x7f", ScanBytes(14));
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\b", ScanBytes(14));
