@@ -25,11 +25,7 @@ program "шаг"
 # Without FILE nothing is read or written, not even in the home folder.
 HOME="$work" PROGRAM_ENV="HOME=$work" start_at_main_menu "$bin"
 type_program "шаг"
-wait_for " РЕЖИМЫ РАБОТЫ:"
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
-send Escape
-[ "$(wait_exit)" = 0 ] || fail "no clean end without a file"
+[ "$(quit_from_modes_menu)" = 0 ] || fail "no clean end without a file"
 [ -z "$(ls -A "$work")" ] || fail "a run without a file left: $(ls -A "$work")"
 tm kill-server
 
@@ -101,11 +97,7 @@ save_fails() {
   eval "$1"
   type_program "шаг"
   wait_for "КАТАЛОГ НЕ ЗАПИСАН"
-  wait_for " РЕЖИМЫ РАБОТЫ:"
-  send Escape
-  wait_for "ВАРИАНТЫ РАБОТЫ:"
-  send Escape
-  [ "$(wait_exit)" = 1 ] || fail "a failed save ($2) did not end with exit code 1"
+  [ "$(quit_from_modes_menu)" = 1 ] || fail "a failed save ($2) did not end with exit code 1"
   [ "$(program_stderr)" = "postmachine: $FILE: not saved: $2" ] || fail "stderr: $(program_stderr)"
   tm kill-server
 }
@@ -132,11 +124,7 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
     start_at_main_menu "$bin"
   type_program "шаг"
   wait_for "КАТАЛОГ ТОЛЬКО ДЛЯ ЧТЕНИЯ"
-  wait_for " РЕЖИМЫ РАБОТЫ:"
-  send Escape
-  wait_for "ВАРИАНТЫ РАБОТЫ:"
-  send Escape
-  [ "$(wait_exit)" = 0 ] || fail "a read-only file did not end with exit code 0"
+  [ "$(quit_from_modes_menu)" = 0 ] || fail "a read-only file did not end with exit code 0"
   [ "$(program_stderr)" = "postmachine: $FILE: the file cannot be written; the changes were not saved" ] ||
     fail "stderr: $(program_stderr)"
   [ "$(cat "$FILE")" = "postmachine catalogue 1" ] || fail "the read-only file was changed"

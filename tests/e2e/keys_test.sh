@@ -52,9 +52,5 @@ expect_row 9 " │   1        4            2           │    │       4 - по
 expect_row 10 " │   2        2            3           │    │       5 - стеpеть метку     │"
 expect_row 11 " │   3        6            -           │    │       6 - стоп              │"
 send Space
-wait_for " РЕЖИМЫ РАБОТЫ:"
-send Escape
-wait_for "ВАРИАНТЫ РАБОТЫ:"
-send Escape
-[ "$(wait_exit)" = 0 ] || fail "no clean end"
+[ "$(quit_from_modes_menu)" = 0 ] || fail "no clean end"
 echo "1 passed, 0 failed"

@@ -113,3 +113,12 @@ give_name() {
   send -l "$1"
   send Enter
 }
+
+# quit_from_modes_menu: from the modes menu back to the main menu and out; prints the exit code.
+quit_from_modes_menu() {
+  wait_for " РЕЖИМЫ РАБОТЫ:"
+  send Escape
+  wait_for "ВАРИАНТЫ РАБОТЫ:"
+  send Escape
+  wait_exit
+}
