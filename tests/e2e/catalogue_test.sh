@@ -35,13 +35,8 @@ type_program "шаг"
 wait_for " РЕЖИМЫ РАБОТЫ:"
 [ "$(cat "$work/tasks.pmc")" = "$kStored" ] || fail "FILE holds: $(cat "$work/tasks.pmc")"
 # A second postmachine on the same file stops at once.
-set +e
-second=$("$bin" "$work/tasks.pmc" 2>&1 </dev/null)
-code=$?
-set -e
-[ "$code" = 2 ] || fail "a second postmachine on FILE gave exit code $code"
-[ "$second" = "postmachine: $work/tasks.pmc: the file is open in another postmachine" ] ||
-  fail "the second postmachine said: $second"
+expect_refused "postmachine: $work/tasks.pmc: the file is open in another postmachine" \
+  "$bin" "$work/tasks.pmc"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"
 send Escape
@@ -83,13 +78,8 @@ tm kill-server
 
 # A bad file stops the start with its line, before any screen.
 printf 'postmachine catalogue 1\nprogram "p"\n1 2 2\n' > "$work/bad.pmc"
-set +e
-said=$("$bin" "$work/bad.pmc" 2>&1 </dev/null)
-code=$?
-set -e
-[ "$code" = 2 ] || fail "a bad file gave exit code $code"
-[ "$said" = "postmachine: $work/bad.pmc:3: address 2 names no command of the program (1 to 1)" ] ||
-  fail "a bad file said: $said"
+expect_refused "postmachine: $work/bad.pmc:3: address 2 names no command of the program (1 to 1)" \
+  "$bin" "$work/bad.pmc"
 
 # save_fails WHAT REASON: the entry screen says so and the end reports it with exit code 1.
 save_fails() {

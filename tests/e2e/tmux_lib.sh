@@ -122,3 +122,16 @@ quit_from_modes_menu() {
   send Escape
   wait_exit
 }
+
+# expect_refused MESSAGE COMMAND...: COMMAND, run off any terminal, stops with exit code 2
+# and says MESSAGE.
+expect_refused() {
+  local want=$1 said code
+  shift
+  set +e
+  said=$("$@" 2>&1 </dev/null)
+  code=$?
+  set -e
+  [ "$code" = 2 ] || fail "$* gave exit code $code"
+  [ "$said" = "$want" ] || fail "$* said: $said"
+}

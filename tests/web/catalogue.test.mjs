@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { deflateRawSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
 
 const INTRO = 'Для начала pаботы нажмите ESC.';
 const MAIN_MENU = 'ВАРИАНТЫ РАБОТЫ:';
@@ -32,13 +32,6 @@ before(async () => {
 after(async () => {
   await env.close();
 });
-
-async function openAtMainMenu(options) {
-  const program = await openAtIntro(env, options);
-  await program.press('Esc');
-  await program.waitForText(MAIN_MENU);
-  return program;
-}
 
 // From the main menu: a new program "шаг" typed and checked, then back in the main menu.
 async function typeStep(program) {
@@ -128,7 +121,7 @@ function answerDialogs(program, accept) {
 
 describe('opening a catalogue file', () => {
   test('a good file starts the program afresh with its programs', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await chooseFile(program, 'уроки.pmc', LESSONS);
     await program.waitForText(INTRO);
     await waitForMessage(program, 'Открыт каталог «уроки.pmc».');
@@ -146,7 +139,7 @@ describe('opening a catalogue file', () => {
   });
 
   test('the farewell screen: a restart keeps the catalogue, opening a file replaces it', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await typeStep(program);
     await program.press('Esc');
     await program.page.waitForFunction(() => !document.getElementById('ended').hidden);
@@ -169,7 +162,7 @@ describe('opening a catalogue file', () => {
   });
 
   test('a bad file is refused with its line; the program and its catalogue stay', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await typeStep(program);
     const screen = await program.screenText();
     const cases = [
@@ -200,7 +193,7 @@ describe('opening a catalogue file', () => {
 
 describe('saving the catalogue', () => {
   test('the download is the catalogue as typed, in the catalogue format', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     const empty = await download(program);
     assert.deepEqual(empty, { name: 'postmachine.pmc', text: 'postmachine catalogue 1\n' });
     await typeStep(program);
@@ -211,7 +204,7 @@ describe('saving the catalogue', () => {
 
 describe('a link to the catalogue', () => {
   test('it is copied and shown; a fresh page opened with it has the catalogue', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await typeStep(program);
     await program.page.click('#catalogue-link-make');
@@ -234,13 +227,13 @@ describe('a link to the catalogue', () => {
   });
 
   test('a link put into the address of an open page starts it with that catalogue', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await typeStep(program);
     await program.page.click('#catalogue-link-make');
     const link = await program.page.inputValue('#catalogue-link');
     await program.close();
 
-    const other = await openAtMainMenu();
+    const other = await openAtMainMenu(env);
     await other.page.evaluate((hash) => { location.hash = hash; }, new URL(link).hash);
     await other.waitForText(INTRO);
     assert.equal(await other.page.evaluate(() => location.hash), '');
@@ -274,7 +267,7 @@ describe('a link to the catalogue', () => {
 
 describe('keeping the programs in this browser', () => {
   test('off by default: nothing is stored and a reload starts empty', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     assert.equal(await program.page.isChecked('#catalogue-keep'), false);
     await typeStep(program);
     assert.equal(await stored(program), null);
@@ -287,7 +280,7 @@ describe('keeping the programs in this browser', () => {
   });
 
   test('on: a typed program survives a reload; off again: the storage is cleared', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.page.check('#catalogue-keep');
     assert.equal(await stored(program), 'postmachine catalogue 1\n');
     await typeStep(program);
@@ -322,7 +315,7 @@ describe('opening another catalogue over the current one', () => {
   ];
   for (const { what, keep, download: saveFirst, asks } of cases) {
     test(`programs ${what}: ${asks ? 'the page asks first' : 'no question'}`, async () => {
-      const program = await openAtMainMenu();
+      const program = await openAtMainMenu(env);
       let accept = false;
       const dialogs = answerDialogs(program, () => accept);
       const asked = dialogs.asked;

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
 
 const MENU_ROW_10 = '                   │    ►      Готовая пpогpамма    ◄      │';
 const MENU_ROW_12_CHOSEN = '                   │    ►      Ввод пpогpаммы       ◄      │';
@@ -16,13 +16,6 @@ before(async () => {
 after(async () => {
   await env.close();
 });
-
-async function openAtMainMenu(options) {
-  const program = await openAtIntro(env, options);
-  await program.press('Esc');
-  await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
-  return program;
-}
 
 describe('introduction and main menu', () => {
   test('intro page 1: blue text on light grey, the prompts in black, box drawing intact', async () => {
@@ -53,7 +46,7 @@ describe('introduction and main menu', () => {
   });
 
   test('main menu: frame and items in yellow on blue, the pointer follows Down and Up', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.waitForRow(6, '                   ┌───────────────────────────────────────┐');
     await program.waitForRow(10, MENU_ROW_10);
     await program.waitForRow(15, '                   └───────────────────────────────────────┘');
@@ -68,7 +61,7 @@ describe('introduction and main menu', () => {
   });
 
   test('moving the pointer redraws only the cells that changed', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.waitForRow(10, MENU_ROW_10);
     await program.page.evaluate(() => {
       window.redrawnCells = new Set();
@@ -86,7 +79,7 @@ describe('introduction and main menu', () => {
   });
 
   test('keys the program does not know are ignored', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.press('Shift', 'Tab', 'PageDown', 'Home', 'F2', 'x', 'Backspace', 'Insert');
     // One Down after them moves the pointer one item: nothing before it did anything.
     await program.press('Down');
@@ -97,7 +90,7 @@ describe('introduction and main menu', () => {
   });
 
   test('F1 opens the main menu help, which the browser does not take; ESC returns', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.press('F1');
     await program.waitForText('В данном меню Вам предлагается выбрать один из двух ва-');
     await program.waitForRow(19, '                     Для пpодолжение pаботы - ESC');
@@ -111,7 +104,7 @@ describe('introduction and main menu', () => {
 
 describe('the page around the program', () => {
   test('a small window: the whole 80x25 grid shrinks to fit, nothing cropped', async () => {
-    const program = await openAtMainMenu({ viewport: { width: 420, height: 240 } });
+    const program = await openAtMainMenu(env, { viewport: { width: 420, height: 240 } });
     const fit = await program.page.evaluate(() => {
       const rows = [...document.querySelectorAll('#screen .row')];
       const last = rows[24].children[79].getBoundingClientRect();
@@ -149,7 +142,7 @@ describe('the page around the program', () => {
   });
 
   test('a reload in the middle of the program starts it afresh', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.press('Down', 'Enter');
     await program.waitForText('Введите имя новой программы:');
     await program.page.reload();
@@ -161,7 +154,7 @@ describe('the page around the program', () => {
   });
 
   test('ESC in the main menu: the farewell stays, any key starts the program again', async () => {
-    const program = await openAtMainMenu();
+    const program = await openAtMainMenu(env);
     await program.press('Esc');
     await program.waitForRow(13, '                             G O O D   B Y E');
     await program.page.waitForFunction(() => !document.getElementById('ended').hidden);

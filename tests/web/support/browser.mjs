@@ -200,3 +200,11 @@ export async function openAtIntro(env, options) {
   await program.waitForText('Для начала pаботы нажмите ESC.');
   return program;
 }
+
+// The main menu is on the screen: the introduction left with ESC.
+export async function openAtMainMenu(env, options) {
+  const program = await openAtIntro(env, options);
+  await program.press('Esc');
+  await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
+  return program;
+}
