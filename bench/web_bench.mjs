@@ -76,7 +76,8 @@ async function pressAll(program, keys) {
 const alternate = (a, b) => Array.from({ length: KEYS }, (_, i) => (i % 2 ? b : a));
 
 async function measure() {
-  const env = await startBrowser();
+  // The page's real clock: the figures are what a user meets.
+  const env = await startBrowser({ clockScale: 1 });
   const program = await openAtIntro(env, {
     url: pathToFileURL(ONE_FILE).href, viewport: { width: 1366, height: 768 },
   });

@@ -24,6 +24,11 @@
   const BEEP_HZ = 800;
   const BEEP_SECONDS = 0.15;
   const FONT_FAMILY = '"DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace';
+  // The page's clock, in the program's milliseconds: its waits, the tone log and the blink
+  // keep it. The browser tests run it faster (postmachineClockScale, set before this script
+  // runs): the program makes the same waits in the same order, each passes sooner.
+  const CLOCK_SCALE = Number(window.postmachineClockScale) > 0 ? Number(window.postmachineClockScale) : 1;
+  const now = () => performance.now() * CLOCK_SCALE;
 
   // The 16 text-mode colours, in text-mode order: blue is 1, red is 4.
   const PALETTE = [
@@ -351,7 +356,7 @@
   function wait(ms, untilKey, resolve) {
     if (untilKey && keys.length) return resolve();
     let timer = 0;
-    const deadline = performance.now() + ms;
+    const deadline = now() + ms;
     const finish = () => {
       clearTimeout(timer);
       keyArrived = null;
@@ -360,16 +365,16 @@
       resolve();
     };
     const check = () => {
-      const left = deadline - performance.now();
+      const left = deadline - now();
       if (left <= 0) return finish();
       clearTimeout(timer);
-      timer = setTimeout(check, left);
+      timer = setTimeout(check, left / CLOCK_SCALE);
     };
     if (untilKey) keyArrived = finish;
     endWait = finish;
     if (ms < 0) return;
     pendingWait = check;
-    timer = setTimeout(check, ms);
+    timer = setTimeout(check, ms / CLOCK_SCALE);
   }
 
   // ---- A fresh start asked by the page (web/catalogue.js) ----
@@ -536,7 +541,7 @@
     stopTone();
     sounding = oscillatorAt(hz);
     toneLog.push({
-      kind: 'tone', hz, startedAt: performance.now(), stoppedAt: null,
+      kind: 'tone', hz, startedAt: now(), stoppedAt: null,
       audible: sounding !== null && audio.state === 'running',
     });
   }
@@ -544,13 +549,13 @@
   function stopTone() {
     silence();
     const last = toneLog[toneLog.length - 1];
-    if (last && last.kind === 'tone' && last.stoppedAt === null) last.stoppedAt = performance.now();
+    if (last && last.kind === 'tone' && last.stoppedAt === null) last.stoppedAt = now();
   }
 
   function beep() {
     const oscillator = oscillatorAt(BEEP_HZ);
     if (oscillator) oscillator.stop(audio.currentTime + BEEP_SECONDS);
-    toneLog.push({ kind: 'beep', hz: BEEP_HZ, startedAt: performance.now() });
+    toneLog.push({ kind: 'beep', hz: BEEP_HZ, startedAt: now() });
   }
 
   // ---- The program's start and end ----
@@ -639,7 +644,7 @@
   }
 
   window.PostMachinePage = {
-    drawCell, placeCursor, takeKey, dropKeys, wait, startTone, stopTone, beep,
+    drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart,
   };
 
@@ -671,7 +676,7 @@
   window.addEventListener('error', onResourceError, true);
   window.addEventListener('error', onUncaught);
   window.addEventListener('unhandledrejection', onUncaught);
-  setInterval(toggleBlink, BLINK_HALF_PERIOD_MS);
+  setInterval(toggleBlink, BLINK_HALF_PERIOD_MS / CLOCK_SCALE);
   setTimeout(checkLoaded, LOAD_PATIENCE_MS);
   fit();
   if (document.fonts) document.fonts.ready.then(fit);

@@ -23,6 +23,8 @@ EM_JS(void, JsShowEnded, (const char* fault), {
   PostMachinePage.showEnded(UTF8ToString(fault));
 });
 EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
+// The page's clock in milliseconds, the one its waits keep.
+EM_JS(double, JsNow, (), { return PostMachinePage.now(); });
 // Returns after `ms` milliseconds (-1: no limit) or, with `until_key`, as soon as
 // a key is queued, whichever comes first; meanwhile the browser runs, paints and takes keys.
 EM_ASYNC_JS(void, JsWait, (int ms, int until_key), {
@@ -76,7 +78,7 @@ bool BrowserConsole::KeyWaiting() {
 
 void BrowserConsole::PauseMs(int ms) {
   Flush();
-  const double now = emscripten_get_now();
+  const double now = JsNow();
   if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;
   pause_end_ms_ += ms;
   pausing_ = true;

@@ -19,8 +19,8 @@ after(async () => {
   await env.close();
 });
 
-async function openAtModesMenu() {
-  const program = await openAtIntro(env);
+async function openAtModesMenu(options) {
+  const program = await openAtIntro(env, options);
   await program.press('Esc');
   await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
   await program.press('Enter');
@@ -104,7 +104,8 @@ describe('the built-in program', () => {
   });
 
   test('the editor refuses to erase an empty cell: " ERROR " and a 1500 Hz tone', async () => {
-    const program = await openAtModesMenu();
+    // " ERROR " shows for a second: at the page's real pace, however busy the machine.
+    const program = await openAtModesMenu({ clockScale: 1 });
     await program.press('Down', 'Enter');
     await program.waitForText('Поставить метку');
     await program.press('Up');

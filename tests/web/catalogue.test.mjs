@@ -107,6 +107,13 @@ async function download(program) {
   return { name: file.suggestedFilename(), text: await readFile(await file.path(), 'utf8') };
 }
 
+// The link the page makes of its catalogue: packing it takes the page a moment.
+async function makeLink(program) {
+  await program.page.click('#catalogue-link-make');
+  await program.page.waitForFunction(() => document.getElementById('catalogue-link').value !== '');
+  return program.page.inputValue('#catalogue-link');
+}
+
 // Every dialog answered as `accept()` says, its message noted in `asked`; `answered()` once
 // the page has the answers (keys typed while a dialog is up would be lost).
 function answerDialogs(program, accept) {
@@ -207,9 +214,8 @@ describe('a link to the catalogue', () => {
     const program = await openAtMainMenu(env);
     await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await typeStep(program);
-    await program.page.click('#catalogue-link-make');
+    const link = await makeLink(program);
     await waitForMessage(program, 'Ссылка на каталог скопирована в буфер обмена.');
-    const link = await program.page.inputValue('#catalogue-link');
     assert.equal(await program.page.evaluate(() => navigator.clipboard.readText()), link);
     assert.match(link, /\/index\.html#catalogue=[A-Za-z0-9_-]+$/);
     await program.close();
@@ -229,8 +235,7 @@ describe('a link to the catalogue', () => {
   test('a link put into the address of an open page starts it with that catalogue', async () => {
     const program = await openAtMainMenu(env);
     await typeStep(program);
-    await program.page.click('#catalogue-link-make');
-    const link = await program.page.inputValue('#catalogue-link');
+    const link = await makeLink(program);
     await program.close();
 
     const other = await openAtMainMenu(env);

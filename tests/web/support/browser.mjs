@@ -50,9 +50,15 @@ const CHROMIUM_FLAGS = [
   '--autoplay-policy=no-user-gesture-required',
 ];
 
+// The page's clock runs this many times faster in the tests: the opening sweep, the run's
+// pace and every pause of the program pass in a twentieth of their time, in the same order.
+// A test that watches something shown only for a while opens its page at 1.
+export const TEST_CLOCK_SCALE = 20;
+
 // One browser and one server for a test file; playwright gives the browser a fresh
-// temporary profile and passes --no-sandbox itself.
-export async function startBrowser() {
+// temporary profile and passes --no-sandbox itself. `clockScale`: the pages' clock (1 for
+// real time, as the benchmark measures it).
+export async function startBrowser({ clockScale = TEST_CLOCK_SCALE } = {}) {
   if (!webDir) throw new Error('POSTMACHINE_WEB_DIR is not set (run through ctest)');
   const server = await startStaticServer(webDir);
   const browser = await chromium.launch({
@@ -65,7 +71,7 @@ export async function startBrowser() {
     browser,
     url: server.url,
     // `options`: the viewport, the device pixel ratio, touch (a tablet or a phone), reduced
-    // motion, and `url`, another address than the served index.html.
+    // motion, the clock's scale, and `url`, another address than the served index.html.
     async open(options = {}) {
       const page = await browser.newPage({
         // A window no whole number of cells fits, at a fractional ratio: the README's pictures
@@ -78,6 +84,8 @@ export async function startBrowser() {
       });
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
+      await page.addInitScript((scale) => { window.postmachineClockScale = scale; },
+          options.clockScale ?? clockScale);
       if (options.beforeLoad) await options.beforeLoad(page);
       // `options.address`: the page under another address of this server (a link).
       await page.goto(options.url ?? options.address ?? server.url + 'index.html');
