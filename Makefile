@@ -26,15 +26,27 @@ SOAK_KEYS ?= 100000
 run: build
 	@./$(BUILD)/postmachine
 
-# The sanitizer build's tests and a minute of fuzzing first; the ordinary tests, the browser
-# tests, then the Debian package built and tried.
-test: build sanitize release web
-	@$(MAKE) --no-print-directory fuzz FUZZ_TIME=60
-	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory deb
-	bash tests/package/deb_test.sh $(DEB_BUILD)
+# The builds, the sanitizer build's tests and a minute of fuzzing first; the ordinary tests,
+# the browser tests, then the Debian package built and tried. Each stage says how long it
+# took, and a summary of them all ends a run that passed.
+STAGES_LOG := $(BUILD)/make-test-stages.log
+STAGE := STAGE_LOG=$(CURDIR)/$(STAGES_LOG) bash scripts/stage.sh
+SUBMAKE := $(MAKE) --no-print-directory
+test:
+	@mkdir -p $(BUILD) && rm -f $(STAGES_LOG)
+	@$(STAGE) deps $(SUBMAKE) deps
+	@$(STAGE) build $(SUBMAKE) build
+	@$(STAGE) sanitize $(SUBMAKE) sanitize
+	@$(STAGE) release $(SUBMAKE) release
+	@$(STAGE) web $(SUBMAKE) web
+	@$(STAGE) fuzz $(SUBMAKE) fuzz FUZZ_TIME=60
+	@$(STAGE) ctest-$(SAN_BUILD) \
+	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
+	@$(STAGE) ctest-$(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(STAGE) ctest-$(WEB_BUILD) ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+	@$(STAGE) deb $(SUBMAKE) deb
+	@$(STAGE) package-test bash tests/package/deb_test.sh $(DEB_BUILD)
+	@$(STAGE) --summary
 
 build: deps
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(WERROR)

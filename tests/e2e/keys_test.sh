@@ -20,8 +20,10 @@ for term in xterm-256color linux; do
   expect_row 10 "$kPointerOnFirst"
   send_bytes 1b 4f 32 50 # Shift+F1, ESC O 2 P: no key here, and no stray "P" (Down)
   send_bytes 1b 5b 5b 42 # F2 of the Linux console: no key here, and no stray "B"
-  sleep 0.3
-  expect_row 10 "$kPointerOnFirst"
+  # One Down after them moves the pointer to the second item: a stray Down before it would
+  # have brought it back to the first.
+  send_bytes 1b 5b 42
+  expect_row 12 "$kPointerOnSecond"
   send Escape
   [ "$(wait_exit)" = 0 ] || fail "no clean end under TERM=$term"
   tm kill-server
@@ -46,7 +48,7 @@ keypad 3
 send -l "7←" # not a code: the hint, and the entry goes on
 send Enter
 wait_for "см.подсказку"
-sleep 1.3
+wait_gone "см.подсказку"
 keypad 6
 expect_row 9 " │   1        4            2           │    │       4 - поставить метку   │"
 expect_row 10 " │   2        2            3           │    │       5 - стеpеть метку     │"

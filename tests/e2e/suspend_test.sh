@@ -34,7 +34,7 @@ for term in screen linux; do
   expect_row 10 "                   │    ►      Готовая пpогpамма    ◄      │"
   send Escape
   wait_for "G O O D   B Y E"
-  sleep 1.5
+  wait_foreground bash
   send -l 'echo "exit code $?"'
   send Enter
   wait_for "exit code 0"

@@ -69,19 +69,41 @@ screen_text() { tm capture-pane -p; }
 row() { screen_text | sed -n "${1}p"; }
 send() { tm send-keys "$@"; }
 
-# wait_for TEXT [SECONDS]: until TEXT shows anywhere on the screen (10 s by default).
+# How long a wait below lasts before the test fails: many times what any of them takes on two
+# busy cores, so a slow machine is never a failure.
+E2E_WAIT_SECONDS=15
+
+# wait_for TEXT [SECONDS]: until TEXT shows anywhere on the screen.
 wait_for() {
-  for _ in $(seq $((${2:-10} * 10))); do
+  for _ in $(seq $((${2:-$E2E_WAIT_SECONDS} * 10))); do
     screen_text | grep -qF -- "$1" && return 0
     sleep 0.1
   done
   fail "never showed: $1"
 }
 
-# expect_row N TEXT: row N becomes TEXT, trailing blanks aside (5 s at most).
+# wait_gone TEXT: until TEXT no longer shows anywhere on the screen.
+wait_gone() {
+  for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
+    screen_text | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "still shows: $1"
+}
+
+# wait_foreground COMMAND: until COMMAND (bash, say) is the pane's foreground process again.
+wait_foreground() {
+  for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
+    [ "$(tm display-message -p '#{pane_current_command}')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$1 never came back to the foreground"
+}
+
+# expect_row N TEXT: row N becomes TEXT, trailing blanks aside.
 expect_row() {
   local got
-  for _ in $(seq 50); do
+  for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
     got=$(row "$1" | sed 's/[[:space:]]*$//')
     [ "$got" = "$2" ] && return 0
     sleep 0.1
@@ -91,7 +113,7 @@ expect_row() {
 
 # wait_exit: until the program has ended; prints its exit code.
 wait_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
     [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
     sleep 0.1
   done

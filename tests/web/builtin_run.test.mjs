@@ -48,7 +48,7 @@ async function startFastRun(program) {
 
 // The four marks of the result stand in cells 0 to 3: columns 38, 43, 48 and 53.
 async function expectAlignedResult(program) {
-  await program.waitForRow(3, FOUR_MARKS_ALIGNED, 30000);
+  await program.waitForRow(3, FOUR_MARKS_ALIGNED);
   for (const column of [38, 43, 48, 53]) {
     assert.deepEqual(await program.cell(column, 3), { glyph: 'v', fg: 0, bg: 3 });
   }

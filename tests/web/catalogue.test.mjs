@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { deflateRawSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 
-import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { WAIT_LIMIT_MS, openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
 
 const INTRO = 'Для начала pаботы нажмите ESC.';
 const MAIN_MENU = 'ВАРИАНТЫ РАБОТЫ:';
@@ -89,7 +89,7 @@ async function waitForMessage(program, part) {
     await program.page.waitForFunction((p) => {
       const line = document.getElementById('catalogue-message');
       return !line.hidden && line.textContent.includes(p);
-    }, part, { timeout: 5000 });
+    }, part, { timeout: WAIT_LIMIT_MS });
   } catch (error) {
     throw new Error(`the page never said ${JSON.stringify(part)}; it says ${JSON.stringify(await message(program))}`);
   }

@@ -5,7 +5,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { openAtIntro, startBrowser, webDir } from './support/browser.mjs';
+import { WAIT_LIMIT_MS, openAtIntro, startBrowser, webDir } from './support/browser.mjs';
 
 const fileUrl = (name) => pathToFileURL(path.join(webDir, name)).href;
 const FOUR_MARKS_ALIGNED =
@@ -24,7 +24,7 @@ async function failureSaid(program) {
   await program.page.waitForFunction(() => {
     const status = document.getElementById('status');
     return !status.hidden && status.classList.contains('fault');
-  }, null, { timeout: 10000 });
+  }, null, { timeout: WAIT_LIMIT_MS });
   return program.page.locator('#status').textContent();
 }
 
@@ -48,7 +48,7 @@ describe('the page in one file', () => {
     await program.press('Enter');
     await program.waitForText('АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ');
     await program.press('Enter');
-    await program.waitForRow(3, FOUR_MARKS_ALIGNED, 30000);
+    await program.waitForRow(3, FOUR_MARKS_ALIGNED);
     assert.deepEqual(requests, [fileUrl('postmachine.html')]);
     assert.deepEqual(program.errors, []);
     await program.close();

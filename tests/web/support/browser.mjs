@@ -55,6 +55,10 @@ const CHROMIUM_FLAGS = [
 // A test that watches something shown only for a while opens its page at 1.
 export const TEST_CLOCK_SCALE = 20;
 
+// How long a test waits for what the page shows before it fails: many times what any wait
+// takes on two busy cores (a few seconds at most), so a slow machine is never a failure.
+export const WAIT_LIMIT_MS = 30000;
+
 // One browser and one server for a test file; playwright gives the browser a fresh
 // temporary profile and passes --no-sandbox itself. `clockScale`: the pages' clock (1 for
 // real time, as the benchmark measures it).
@@ -121,7 +125,7 @@ export class ProgramPage {
   }
 
   // Until `text` shows anywhere on the grid.
-  async waitForText(text, timeout = 10000) {
+  async waitForText(text, timeout = WAIT_LIMIT_MS) {
     try {
       await this.page.waitForFunction(
           (t) => document.getElementById('screen').textContent.includes(t), text, { timeout });
@@ -131,7 +135,7 @@ export class ProgramPage {
   }
 
   // Until row n, trailing blanks aside, is `text`.
-  async waitForRow(n, text, timeout = 5000) {
+  async waitForRow(n, text, timeout = WAIT_LIMIT_MS) {
     try {
       await this.page.waitForFunction(([r, t]) =>
         document.querySelectorAll('#screen .row')[r - 1].textContent.trimEnd() === t,
