@@ -23,6 +23,8 @@ need libncurses-dev have '/usr/lib/*/pkgconfig/ncursesw.pc'
 need libgtest-dev have '/usr/lib/*/libgtest.a'
 need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
 need tmux command -v tmux
+# Terminfo entries the key tests read beyond ncurses-base's (SCO's scoansi).
+need ncurses-term have '/usr/share/terminfo/s/scoansi'
 need clang command -v clang++
 # The browser build and its tests.
 need emscripten command -v em++

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -157,6 +159,36 @@ const PcKey kPcKeys[] = {
     {"Shift+F11", "\x1b[23;2~", Scan(135)},
     {"Alt+F12", "\x1b[24;3~", Scan(140)},
     {"Ctrl+F5, rxvt", "\x1b[15^", Scan(98)},
+    {"Shift+Ins is Ins, rxvt", "\x1b[2$", Scan(82)},
+    {"Shift+F11, rxvt", "\x1b[23$", Scan(135)},
+    {"Up, 8-bit CSI",
+     "\x9b"
+     "A",
+     Scan(72)},
+    {"Up, 8-bit CSI as a character",
+     "\xc2\x9b"
+     "A",
+     Scan(72)},
+    {"F1, 8-bit SS3",
+     "\x8f"
+     "P",
+     Scan(59)},
+    {"F1, 8-bit SS3 as a character",
+     "\xc2\x8f"
+     "P",
+     Scan(59)},
+    {"Ctrl+Left, 8-bit CSI",
+     "\x9b"
+     "1;5D",
+     Scan(115)},
+    {"Alt+Up as ESC and 8-bit Up",
+     "\x1b\x9b"
+     "A",
+     Scan(152)},
+    {"Alt+Up as ESC and 8-bit Up as a character",
+     "\x1b\xc2\x9b"
+     "A",
+     Scan(152)},
     {"Shift+Tab", "\x1b[Z", Scan(15)},
     {"Keypad 0", "\x1bOp", "0"},
     {"Keypad 1", "\x1bOq", "1"},
@@ -193,6 +225,8 @@ const PcKey kPcKeys[] = {
     {"Meta+Up", "\x1b[1;9A", ""},
     {"Ctrl+Alt+F1", "\x1b[1;7P", ""},
     {"F13", "\x1b[25~", ""},
+    {"Ctrl+Shift+Del, rxvt", "\x1b[3@", ""},
+    {"an 8-bit control that begins no sequence", "\x85", ""},
     {"Alt with keypad 1", "\x1b\x1bOq", ""},
 };
 
@@ -211,14 +245,17 @@ TEST(KeyDecoder, TerminalKeysAddToTheTableButNeverChangeIt) {
 
 // Each TERM's terminfo keys decode to the keys they name, except where the table fixes
 // another meaning for the sequence (vt100 names keypad keys F0 and F5-F10; the Linux console
-// sends Shift+Tab as ESC Tab, which is Alt+Tab elsewhere).
+// sends Shift+Tab as ESC Tab, which is Alt+Tab elsewhere, and its keypad 5 as ESC [ G, which
+// is PgDn to SCO's terminals).
 TEST(KeyDecoder, TerminfoKeysOfEachTermDecodeAsNamedOrAsTheTableSays) {
   const std::map<std::string, std::set<std::string>> overridden = {
       {"xterm-256color", {}},
       {"screen", {}},
       {"linux", {"Shift+Tab"}},
       {"vt100", {"F5", "F6", "F7", "F8", "F9", "F10"}},
-      {"ansi", {}}};
+      {"ansi", {}},
+      {"rxvt-unicode", {}},
+      {"scoansi", {"PgDn"}}};
   for (const auto& [term, expected] : overridden) {
     const std::vector<KeyRow> rows = TerminfoRowsOf(term);
     EXPECT_GE(rows.size(), 4u) << term;
@@ -295,6 +332,11 @@ TEST(KeyDecoder, DropsEveryOtherSequenceWhole) {
       {"a CSI of 300 parameter bytes", "\x1b[" + long_parameters + "A"},
       {"an SS3 of 300 parameter bytes", "\x1bO" + long_parameters + "P"},
       {"a string of 300 bytes", "\x1b]" + long_parameters + "\x07"},
+      {"8-bit OSC",
+       "\x9d"
+       "0;title\x07"},
+      {"8-bit CSI report as characters", "\xc2\x9b?1;2c"},
+      {"DECRQM answer", "\x1b[?2004;2$y"},
   };
   for (const auto& [what, sequence] : cases) {
     KeyDecoder decoder;
@@ -308,6 +350,55 @@ TEST(KeyDecoder, AByteThatCannotStandInASequenceEndsItAndCounts) {
   EXPECT_EQ(Shown(Decode("\x1b[1\x1b[A")), Shown(Scan(72)));
   EXPECT_EQ(Decode("\x1b[1\r"), "\r");
   EXPECT_EQ(Decode("\x1b]0;x\x1b[B"), Scan(80));
+  // A mouse report is printable bytes: a control byte ends ESC [ M, and a key's ESC too.
+  EXPECT_EQ(Shown(Decode("\x1b[M\x1b[B")), Shown(Scan(80)));
+  EXPECT_EQ(Decode("\x1b[Ma\r"), "\r");
+  EXPECT_EQ(Shown(Decode("\x1b[M !\x1bOP")), Shown(Scan(59)));
+}
+
+// SCO's terminals send F1 as ESC [ M, which elsewhere begins a mouse report.
+TEST(KeyDecoder, ATerminalWhoseKeyIsEscBracketMHasThatKey) {
+  KeyDecoder sco(TerminfoRowsOf("scoansi"));
+  EXPECT_EQ(Shown(Decode(sco, "\x1b[M")), Shown(Scan(59)));
+  sco.Feed("\x1b[Mabc");
+  EXPECT_EQ(Shown(sco.TakeKeys()), Shown(Scan(59) + "abc"));
+  EXPECT_EQ(Shown(Decode("\x1b[Mabc")), "");
+}
+
+TEST(KeyDecoder, OnlyALoneEscapeKeepsTheShortDelay) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\x1b", false},   {"\x1b\x1b", false}, {"\x1b[", true},    {"\x1bO", true},
+      {"\x1b[1;", true}, {"\x1b\x1b[", true}, {"\x1b]0;t", true}, {"\x9b", true},
+      {"\xd0", true},    {"\x1b[M", true},    {"\x1b[[", true},
+  };
+  for (const auto& [sent, begun] : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(sent);
+    EXPECT_TRUE(decoder.Pending()) << Shown(sent);
+    EXPECT_EQ(decoder.SequenceBegun(), begun) << Shown(sent);
+  }
+}
+
+TEST(KeyDecoder, EscapeDelayIsWhatEscdelaySays) {
+  using std::chrono::milliseconds;
+  const std::pair<const char*, milliseconds> cases[] = {
+      {nullptr, milliseconds(25)},
+      {"", milliseconds(25)},
+      {"0", milliseconds(0)},
+      {"1", milliseconds(1)},
+      {"100", milliseconds(100)},
+      {"60000", milliseconds(60000)},
+      {"abc", milliseconds(25)},
+      {"12ms", milliseconds(25)},
+      {"-5", milliseconds(25)},
+      {" 5", milliseconds(25)},
+      {"99999999999999999999", milliseconds(INT_MAX)},
+  };
+  for (const auto& [setting, delay] : cases)
+    EXPECT_EQ(EscapeDelayFrom(setting).count(), delay.count()) << (setting ? setting : "unset");
+  const std::pair<int, int> sequence_delays[] = {{0, 250}, {25, 250}, {100, 1000}, {1000, 2000}};
+  for (const auto& [escape, sequence] : sequence_delays)
+    EXPECT_EQ(SequenceDelayFor(milliseconds(escape)).count(), sequence) << escape;
 }
 
 struct Typed {

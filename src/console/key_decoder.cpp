@@ -1,5 +1,10 @@
 #include "console/key_decoder.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "console/cp866.h"
 
 namespace pm {
@@ -7,6 +12,9 @@ namespace pm {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B, kBel = 0x07, kDel = 0x7F;
+// 8-bit controls: each stands for ESC and the byte 0x40 below it (0x9B is ESC [).
+constexpr std::uint8_t kFirstC1 = 0x80, kPastC1 = 0xA0, kC1Offset = 0x40;
+constexpr int kDefaultEscapeDelayMs = 25;
 // Longer sequences are still taken whole, only not looked up: no key is that long.
 constexpr std::size_t kMaxSequence = 32;
 
@@ -19,9 +27,8 @@ bool IsIntermediate(std::uint8_t b) {
 bool IsFinal(std::uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
-// OSC, DCS, PM and APC; SOS (ESC X) is left to Alt+X, since no terminal sends one.
-bool BeginsString(std::uint8_t b) {
-  return b == ']' || b == 'P' || b == '^' || b == '_';
+bool IsC1(char32_t c) {
+  return c >= kFirstC1 && c < kPastC1;
 }
 
 }  // namespace
@@ -49,9 +56,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       if (!IsFinal(byte)) return Abandon(byte);
       Collect(byte);
       return Finish();
-    case State::kMouse:
-      if (--mouse_bytes_left_ == 0) state_ = State::kGround;
-      return;
+    case State::kMouse: return Mouse(byte);
     case State::kSs3: return Ss3(byte);
     case State::kString:
     case State::kStringEscape: return StringByte(byte);
@@ -65,6 +70,10 @@ std::string KeyDecoder::TakeKeys() {
   return keys;
 }
 
+bool KeyDecoder::SequenceBegun() const {
+  return state_ != State::kGround && state_ != State::kEscape && state_ != State::kEscapeEscape;
+}
+
 void KeyDecoder::TimeOut() {
   switch (state_) {
     case State::kEscape: Emit("\x1b"); break;
@@ -72,7 +81,7 @@ void KeyDecoder::TimeOut() {
     case State::kCsi:
     case State::kSs3:
       // ESC ESC [ alone: the first ESC was a key of its own, the sequence after it cut short.
-      if (sequence_length_ == 3 && sequence_[1] == '\x1b') Emit("\x1b");
+      if (alt_prefix_) Emit("\x1b");
       break;
     default: break;
   }
@@ -81,32 +90,38 @@ void KeyDecoder::TimeOut() {
 
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEsc) {
-    sequence_.assign(1, '\x1b');
-    sequence_length_ = 1;
-    state_ = State::kEscape;
+    StartEscape();
   } else if (byte == kDel) {
     Emit("\b");  // Backspace, as most terminals send it
   } else if (byte == 0) {
     Emit(std::string_view("\0\3", 2));  // Ctrl+Space, as a PC gives it
-  } else if (byte < 0x80) {
+  } else if (byte < kFirstC1) {
     Emit(std::string(1, static_cast<char>(byte)));
+  } else if (byte < kPastC1) {
+    StartEscape();
+    BeginC1(byte);
   } else {
     utf8_dropped_ = false;
     Utf8(byte);
   }
 }
 
+void KeyDecoder::StartEscape() {
+  sequence_.assign(1, '\x1b');
+  sequence_length_ = 1;
+  alt_prefix_ = false;
+  state_ = State::kEscape;
+}
+
 void KeyDecoder::Escape(std::uint8_t byte) {
   if (byte == kEsc) {
     Collect(byte);
     state_ = State::kEscapeEscape;
-  } else if (byte == '[') {
-    BeginSequence(State::kCsi, byte);
-  } else if (byte == 'O') {
-    BeginSequence(State::kSs3, byte);
-  } else if (BeginsString(byte)) {
-    BeginSequence(State::kString, byte);
-  } else if (byte >= 0x80) {  // Alt with a character a PC has no code for
+  } else if (Introduce(byte)) {
+  } else if (byte >= kFirstC1 && byte < kPastC1) {  // Alt with a key sent in 8-bit form
+    alt_prefix_ = true;
+    BeginC1(byte);
+  } else if (byte >= kPastC1) {  // Alt with a character a PC has no code for
     utf8_dropped_ = true;
     state_ = State::kGround;
     Utf8(byte);
@@ -118,12 +133,34 @@ void KeyDecoder::Escape(std::uint8_t byte) {
 
 // ESC ESC is two ESCs, unless a key's sequence follows at once: then it is Alt with that key.
 void KeyDecoder::EscapeEscape(std::uint8_t byte) {
-  if (byte == '[') return BeginSequence(State::kCsi, byte);
-  if (byte == 'O') return BeginSequence(State::kSs3, byte);
+  const Introduced begun = IntroducedBy(static_cast<char>(byte));
+  if (begun == Introduced::kCsi || begun == Introduced::kSs3) {
+    alt_prefix_ = true;
+    Introduce(byte);
+    return;
+  }
   if (byte == kEsc) return Emit("\x1b");  // the first of three: the last two may go on
   Emit("\x1b\x1b");
   state_ = State::kGround;
   Ground(byte);
+}
+
+// After ESC: whether `byte` begins a sequence, which then has begun.
+bool KeyDecoder::Introduce(std::uint8_t byte) {
+  switch (IntroducedBy(static_cast<char>(byte))) {
+    case Introduced::kCsi: BeginSequence(State::kCsi, byte); return true;
+    case Introduced::kSs3: BeginSequence(State::kSs3, byte); return true;
+    case Introduced::kString: BeginSequence(State::kString, byte); return true;
+    case Introduced::kNothing: return false;
+  }
+  return false;
+}
+
+// A C1 control after the ESC already collected (and, with the Alt prefix, the ESC it
+// stands for): its 7-bit introducer, or no key at all.
+void KeyDecoder::BeginC1(std::uint8_t byte) {
+  if (alt_prefix_) Collect(kEsc);
+  if (!Introduce(static_cast<std::uint8_t>(byte - kC1Offset))) state_ = State::kGround;
 }
 
 void KeyDecoder::BeginSequence(State state, std::uint8_t introducer) {
@@ -133,17 +170,20 @@ void KeyDecoder::BeginSequence(State state, std::uint8_t introducer) {
 }
 
 void KeyDecoder::Csi(std::uint8_t byte) {
-  const bool first = sequence_length_ == 2 || (sequence_length_ == 3 && sequence_[1] == '\x1b');
+  const bool first = sequence_length_ == (alt_prefix_ ? 3u : 2u);
   if (first && byte == '[') {
     Collect(byte);
     state_ = State::kConsoleKey;
   } else if (first && byte == 'M') {
-    state_ = State::kMouse;  // X10 mouse report: button, column, row follow as raw bytes
+    Collect(byte);
+    if (Known()) return Finish();  // a terminal whose key this is (SCO's F1)
+    state_ = State::kMouse;        // X10 mouse report: button, column, row follow as raw bytes
     mouse_bytes_left_ = 3;
   } else if (IsParameter(byte) && !intermediates_) {
     Collect(byte);
   } else if (IsIntermediate(byte)) {
     Collect(byte);
+    if (Known()) return Finish();  // rxvt's Shift keys end in $
     intermediates_ = true;
   } else if (IsFinal(byte)) {
     Collect(byte);
@@ -160,10 +200,16 @@ void KeyDecoder::Ss3(std::uint8_t byte) {
   Finish();
 }
 
+// A report's bytes are printable; a control byte is no part of one (a key typed at once,
+// a terminal that never sends reports) and counts afresh.
+void KeyDecoder::Mouse(std::uint8_t byte) {
+  if (byte < 0x20) return Abandon(byte);
+  if (--mouse_bytes_left_ == 0) state_ = State::kGround;
+}
+
 // A string (OSC, DCS, PM, APC) is consumed whole; it ends at BEL or ESC \. Any other ESC
 // inside ends it too and begins a sequence of its own.
 void KeyDecoder::StringByte(std::uint8_t byte) {
-  ++sequence_length_;  // only so that TimeOut knows bytes came after the introducer
   if (state_ == State::kStringEscape) {
     state_ = State::kGround;
     if (byte != '\\') {
@@ -198,6 +244,11 @@ void KeyDecoder::Utf8(std::uint8_t byte) {
   utf8_code_ = (utf8_code_ << 6) | (byte & 0x3Fu);
   if (--utf8_left_ > 0) return;
   state_ = State::kGround;
+  if (IsC1(utf8_code_)) {  // an 8-bit control sent as a character
+    if (!utf8_dropped_) StartEscape();
+    alt_prefix_ = utf8_dropped_;
+    return BeginC1(static_cast<std::uint8_t>(utf8_code_));
+  }
   if (!utf8_dropped_) EmitCharacter(utf8_code_);
 }
 
@@ -214,11 +265,13 @@ void KeyDecoder::Collect(std::uint8_t byte) {
   ++sequence_length_;
 }
 
+bool KeyDecoder::Known() const {
+  return sequence_length_ <= kMaxSequence && meaning_.count(sequence_) != 0;
+}
+
 void KeyDecoder::Finish() {
   state_ = State::kGround;
-  if (sequence_length_ > kMaxSequence) return;
-  const auto found = meaning_.find(sequence_);
-  if (found != meaning_.end()) Emit(found->second);
+  if (Known()) Emit(meaning_.at(sequence_));
 }
 
 // A byte that cannot stand in the sequence: the sequence so far is dropped and the byte
@@ -226,6 +279,23 @@ void KeyDecoder::Finish() {
 void KeyDecoder::Abandon(std::uint8_t byte) {
   state_ = State::kGround;
   Ground(byte);
+}
+
+std::chrono::milliseconds EscapeDelayFrom(const char* setting) {
+  const std::chrono::milliseconds usual(kDefaultEscapeDelayMs);
+  if (setting == nullptr || *setting < '0' || *setting > '9') return usual;
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(setting, &end, 10);
+  if (*end != '\0') return usual;
+  // Past a curses int, as long as anyone would wait.
+  if (errno == ERANGE || ms > INT_MAX) return std::chrono::milliseconds(INT_MAX);
+  return std::chrono::milliseconds(ms);
+}
+
+std::chrono::milliseconds SequenceDelayFor(std::chrono::milliseconds escape_delay) {
+  constexpr std::chrono::milliseconds kShortest(250), kLongest(2000);
+  return std::clamp(escape_delay * 10, kShortest, kLongest);
 }
 
 }  // namespace pm

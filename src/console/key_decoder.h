@@ -1,11 +1,13 @@
 // Turns the bytes a terminal sends into the bytes a PC keyboard gives: characters as their
 // code-page-866 bytes, and for a key without a character 0 and its scan code. Escape
-// sequences are taken whole by their syntax (CSI, SS3, the Linux console's ESC [ [ x,
-// strings up to BEL or ST) and then looked up in the key table, so no sequence leaks a
-// byte, whatever its length. Time enters only through TimeOut: the caller calls it when no
-// byte has come for the escape delay while Pending().
+// sequences are taken whole by their syntax (CSI, SS3, their 8-bit forms, the Linux
+// console's ESC [ [ x, strings up to BEL or ST) and then looked up in the key table, so no
+// sequence leaks a byte, whatever its length. Time enters only through TimeOut: the caller
+// calls it when no byte has come for the escape delay while Pending() (for the longer
+// sequence delay once SequenceBegun()).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +30,9 @@ class KeyDecoder {
   void Feed(std::string_view bytes);
   // A sequence or character has begun and not ended.
   bool Pending() const { return state_ != State::kGround; }
+  // More than a lone ESC (or ESC ESC) has come: an introducer, or half a character. A link
+  // that splits such a sequence may hold its tail back far longer than a key takes.
+  bool SequenceBegun() const;
   // The bytes stopped coming: ESC alone is ESC, ESC ESC two ESCs, and anything unfinished
   // (a sequence cut short, half a character) is dropped.
   void TimeOut();
@@ -49,7 +54,11 @@ class KeyDecoder {
   };
 
   void Ground(std::uint8_t byte);
+  void StartEscape();
   void Escape(std::uint8_t byte);
+  bool Introduce(std::uint8_t byte);
+  void BeginC1(std::uint8_t byte);
+  void Mouse(std::uint8_t byte);
   void EscapeEscape(std::uint8_t byte);
   void Csi(std::uint8_t byte);
   void Ss3(std::uint8_t byte);
@@ -57,6 +66,7 @@ class KeyDecoder {
   void Utf8(std::uint8_t byte);
   void BeginSequence(State state, std::uint8_t introducer);
   void Collect(std::uint8_t byte);
+  bool Known() const;
   void Finish();
   void Abandon(std::uint8_t byte);
   void Emit(std::string_view key) { keys_ += key; }
@@ -67,6 +77,7 @@ class KeyDecoder {
   // The sequence so far; past kMaxSequence only its length grows, and it is dropped.
   std::string sequence_;
   std::size_t sequence_length_ = 0;
+  bool alt_prefix_ = false;  // ESC before the sequence's own ESC: Alt with its key
   bool intermediates_ = false;
   int mouse_bytes_left_ = 0;
   char32_t utf8_code_ = 0;
@@ -74,5 +85,12 @@ class KeyDecoder {
   bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
   std::string keys_;
 };
+
+// The escape delay a terminal's ESCDELAY asks for, as curses takes it: a whole number of
+// milliseconds from 0 up; anything else (unset, not a number, negative) is the usual 25 ms.
+std::chrono::milliseconds EscapeDelayFrom(const char* setting);
+// How long the tail of a sequence already begun is waited for: ten escape delays, from a
+// quarter of a second up to two seconds.
+std::chrono::milliseconds SequenceDelayFor(std::chrono::milliseconds escape_delay);
 
 }  // namespace pm

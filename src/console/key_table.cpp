@@ -135,8 +135,6 @@ class TableBuilder {
     AddAltCharacters();
     AddAltSequences();
     Add(KeyFamily::kOther, "Shift+Tab", Csi("Z"), ScanBytes(15));
-    Add(KeyFamily::kOther, "ESC", "\x1b", "\x1b");
-    Add(KeyFamily::kOther, "ESC ESC", "\x1b\x1b", "\x1b\x1b");
     return std::move(rows_);
   }
 
@@ -174,7 +172,10 @@ class TableBuilder {
       const std::string number(k.number);
       AddKey(k.key, Csi(number + "~"));
       for (const Modifier& m : kModifiers) AddModified(k.key, m, Csi(number + ";" + m.param + "~"));
-      AddModified(k.key, kModifiers[2], Csi(number + "^"));  // rxvt's Ctrl
+      // rxvt's Shift, Ctrl and Ctrl+Shift (which a PC has no code for).
+      AddModified(k.key, kModifiers[0], Csi(number + "$"));
+      AddModified(k.key, kModifiers[2], Csi(number + "^"));
+      Add(FamilyOf(k.key), "Ctrl+Shift+" + std::string(k.key.name), Csi(number + "@"), "");
     }
   }
 
@@ -199,19 +200,16 @@ class TableBuilder {
           Ss3({&k.final, 1}), std::string(1, k.shows));
   }
 
-  // ESC and a character; Alt+Space gives a space, as on a PC. ESC and one of [ O P ] ^ _
-  // begins a sequence: with nothing after it, it was cut short and is dropped, so Alt with
-  // these gives nothing.
+  // ESC and a character; Alt+Space gives a space, as on a PC. ESC and an introducer begins a
+  // sequence instead: with nothing after it, it was cut short and is dropped, so Alt with
+  // those gives nothing and has no row.
   void AddAltCharacters() {
-    constexpr std::string_view kIntroducers = "[OP]^_";
     for (char c = ' '; c <= '~'; ++c) {
+      if (IntroducedBy(c) != Introduced::kNothing) continue;
       const std::string name =
           std::string("Alt+") + (c == ' ' ? std::string("Space") : std::string(1, c));
-      const bool introduces = kIntroducers.find(c) != std::string_view::npos;
       Add(KeyFamily::kAlt, name, std::string("\x1b") + c,
-          c == ' '     ? " "
-          : introduces ? ""
-                       : ScanBytes(AltScanCode(c)));
+          c == ' ' ? " " : ScanBytes(AltScanCode(c)));
     }
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\x7f", ScanBytes(14));
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\b", ScanBytes(14));
@@ -243,6 +241,18 @@ class TableBuilder {
 };
 
 }  // namespace
+
+Introduced IntroducedBy(char byte) {
+  switch (byte) {
+    case '[': return Introduced::kCsi;
+    case 'O': return Introduced::kSs3;
+    case 'P':
+    case ']':
+    case '^':
+    case '_': return Introduced::kString;
+    default: return Introduced::kNothing;
+  }
+}
 
 bool ScanCodeReadsAsOwnKey(int scan) {
   return scan == 27 || scan == 32 || scan == 100 || scan == 117;

@@ -24,6 +24,12 @@ struct KeyRow {
   std::string bytes;     // what the program reads; empty: the key is dropped
 };
 
+// What ESC and a byte begin, when they begin a sequence rather than stand for Alt with a
+// character: CSI (ESC [), SS3 (ESC O), or a string (DCS ESC P, OSC ESC ], PM ESC ^, APC ESC _).
+// SOS (ESC X) is left to Alt+X, since no terminal sends one.
+enum class Introduced { kNothing, kCsi, kSs3, kString };
+Introduced IntroducedBy(char byte);
+
 // Every sequence the decoder knows, in every form and with every modifier a PC has a code
 // for; built once.
 std::span<const KeyRow> KeyTable();

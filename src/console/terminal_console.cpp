@@ -27,7 +27,6 @@ namespace pm {
 namespace {
 
 constexpr int kBlinkHalfPeriodMs = 270;
-constexpr int kDefaultEscDelayMs = 25;
 constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -88,16 +87,6 @@ void UseUtf8Locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// Curses' ESCDELAY, when set, for a terminal far away whose sequences arrive slowly.
-std::chrono::milliseconds EscapeDelay() {
-  const char* setting = std::getenv("ESCDELAY");
-  char* end = nullptr;
-  const long ms = setting ? std::strtol(setting, &end, 10) : 0;
-  if (setting == nullptr || *end != '\0' || ms < 1 || ms > 10000)
-    return std::chrono::milliseconds(kDefaultEscDelayMs);
-  return std::chrono::milliseconds(ms);
-}
-
 // Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
 // (Ctrl+V) and no quit (Ctrl+\). Ctrl+C and Ctrl+Z keep their usual meaning.
 void FreeControlKeys() {
@@ -128,7 +117,10 @@ std::string TermName() {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() : escape_delay_(EscapeDelay()) {
+// Curses' ESCDELAY, when set, for a terminal far away whose sequences arrive slowly.
+TerminalConsole::TerminalConsole()
+    : escape_delay_(EscapeDelayFrom(std::getenv("ESCDELAY"))),
+      sequence_delay_(SequenceDelayFor(escape_delay_)) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw TerminalError("standard input and output must be a terminal");
   UseUtf8Locale();
@@ -372,7 +364,7 @@ void TerminalConsole::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n <= 0) throw TerminalExit{128 + SIGHUP};
   decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-  escape_deadline_ = Clock::now() + escape_delay_;
+  escape_deadline_ = Clock::now() + (decoder_.SequenceBegun() ? sequence_delay_ : escape_delay_);
 }
 
 // After curses has left the terminal, the last screen is printed once more into the

@@ -71,7 +71,8 @@ class TerminalConsole : public Console {
 
   std::deque<std::uint8_t> keys_;
   KeyDecoder decoder_;
-  std::chrono::milliseconds escape_delay_;
+  std::chrono::milliseconds escape_delay_;    // a lone ESC is ESC after this
+  std::chrono::milliseconds sequence_delay_;  // a sequence begun is dropped after this
   // While the decoder holds an unfinished sequence: when it counts as cut short.
   Clock::time_point escape_deadline_;
   std::unique_ptr<TerminfoCodes> codes_;
