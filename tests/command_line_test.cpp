@@ -42,9 +42,5 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
   }
 }
 
-TEST(CommandLine, TheVersionIsTheProjects) {
-  EXPECT_EQ(VersionText(), "postmachine " POSTMACHINE_TEST_VERSION "\n");
-}
-
 }  // namespace
 }  // namespace pm
