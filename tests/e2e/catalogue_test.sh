@@ -98,7 +98,7 @@ PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
 save_fails 'rm -r "$work/sub"; touch "$work/sub"' "Not a directory"
 rm -f "$work/sub"; mkdir -p "$work/sub"
 PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
-save_fails 'mkdir "$FILE"' "Is a directory"
+save_fails 'rm -f "$FILE"; mkdir "$FILE"' "Is a directory"
 # A full disk: a file-size limit of 512 bytes, which a file of 600 bytes of notes passes,
 # and the line on stderr does not.
 rm -rf "$FILE"
