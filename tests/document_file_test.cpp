@@ -231,6 +231,33 @@ TEST_F(Document, OneProgramAtATimeWhateverTheNameOrNamespaceAndAcrossSaves) {
   EXPECT_EQ(after.Open(Path("hard.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
 }
 
+// A save replaces the file between another program's open and its lock: the lock it then gets
+// is on a file no longer at the path, and it must look again, never taking that for its own.
+TEST_F(Document, ATakerLockingAFileJustReplacedLooksAgain) {
+  Write(Path("tasks.pmc"), "x\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    DocumentFile file;
+    if (file.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kOk) _exit(3);
+    (void)!write(ready[1], "r", 1);
+    for (;;) file.Replace("y\n");
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  int taken = 0;
+  for (int attempt = 0; attempt < 3000; ++attempt) {
+    DocumentFile second;
+    taken += second.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kLocked;
+  }
+  kill(saver, SIGKILL);
+  waitpid(saver, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(taken, 0) << "opens that were not refused while another program saved";
+}
+
 // A user who may only read a file opens it read-only and holds nothing that keeps its
 // writers out: not by opening it, nor by a read lock of their own.
 TEST_F(Document, AReaderNeverKeepsAWriterOut) {

@@ -122,7 +122,8 @@ int SyncFolder(const std::string& folder) {
 std::string TemporaryPrefix(const std::string& folder, const std::string& name) {
   const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
   const std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-  const std::size_t room = most - 1 - kTemporaryMark.size() - kRandomPart.size();
+  const std::size_t ours = 1 + kTemporaryMark.size() + kRandomPart.size();
+  const std::size_t room = most > ours ? most - ours : 0;
   std::size_t cut = std::min(room, name.size());
   while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
     --cut;
@@ -179,7 +180,12 @@ DocumentFile::Step DocumentFile::TryOpen(std::size_t max_bytes, std::string_view
     open_error_ = "not a regular file (" + KindOf(info.st_mode) + ")";
     return Step::kFailed;
   }
-  // Non-blocking, should a FIFO take the file's place after the look above.
+  return OpenRegular(info, max_bytes);
+}
+
+// Opened for writing when it can be (a write lock needs that), else for reading.
+DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_t max_bytes) {
+  // Non-blocking, should a FIFO take the file's place after the look.
   constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   fd_ = open(path_.c_str(), O_RDWR | kFlags);
   if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
@@ -192,7 +198,7 @@ DocumentFile::Step DocumentFile::TryOpen(std::size_t max_bytes, std::string_view
     return Step::kFailed;
   }
   struct stat opened {};
-  if (fstat(fd_, &opened) != 0 || !SameFile(info, opened)) return Step::kAgain;
+  if (fstat(fd_, &opened) != 0 || !SameFile(seen, opened)) return Step::kAgain;
   DecideReadOnly(opened);
   if (!ReadOnly()) {
     const Step locked = TakeLock(fd_);
@@ -219,10 +225,10 @@ DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
   new_mode_ = NewFileMode();
   DecideReadOnly(folder);
   if (ReadOnly()) return Step::kDone;  // nothing to lock: no save will be tried
-  const std::string error = Save(blank, true);
-  if (error == Reason(EEXIST)) return Step::kAgain;  // another process made it meanwhile
-  if (!error.empty()) {
-    open_error_ = "cannot be created: " + error;
+  const int error = Save(blank, true);
+  if (error == EEXIST) return Step::kAgain;  // another process made it meanwhile
+  if (error != 0) {
+    open_error_ = "cannot be created: " + Reason(error);
     return Step::kFailed;
   }
   created_ = true;
@@ -264,19 +270,19 @@ void DocumentFile::DecideReadOnly(const struct stat& file) {
 }
 
 std::string DocumentFile::Replace(std::string_view bytes) {
-  const std::string error = Save(bytes, false);
-  if (error.empty()) created_ = false;
-  return error;
+  const int error = Save(bytes, false);
+  if (error == 0) created_ = false;
+  return error == 0 ? "" : Reason(error);
 }
 
 std::string DocumentFile::TemporaryName() const {
   return folder_ + "/" + temporary_prefix_ + std::string(kRandomPart);
 }
 
-std::string DocumentFile::Save(std::string_view bytes, bool create) {
+int DocumentFile::Save(std::string_view bytes, bool create) {
   std::string temporary = TemporaryName();
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Reason(errno);
+  if (fd < 0) return errno;
   LockWhole(fd);  // held from before the rename, so the document is never unlocked
   bool saved = WriteWhole(fd, bytes);
   if (saved && owner_ && fchown(fd, *owner_, group_) != 0) (void)!fchown(fd, -1, group_);
@@ -287,24 +293,24 @@ std::string DocumentFile::Save(std::string_view bytes, bool create) {
   if (error != 0) {
     unlink(temporary.c_str());
     CloseFd(fd);
-    return Reason(error);
+    return error;
   }
   CloseFd(fd_);
   fd_ = fd;
-  error = SyncFolder(folder_);
-  return error == 0 ? "" : Reason(error);
+  return SyncFolder(folder_);
 }
 
 // Temporary files of this document that a crash left: ours by their name, and unlocked, so
 // that no running postmachine is in the middle of writing one.
 void DocumentFile::RemoveLeftovers() const {
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
-    const std::string name = entry.path().filename().string();
+  for (fs::directory_iterator entry(folder_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
     if (name.size() != temporary_prefix_.size() + kRandomPart.size() ||
         name.compare(0, temporary_prefix_.size(), temporary_prefix_) != 0)
       continue;
-    const std::string path = entry.path().string();
+    const std::string path = entry->path().string();
     int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info {};

@@ -52,11 +52,12 @@ class DocumentFile {
   enum class Step { kDone, kLocked, kFailed, kAgain };
   Step TryOpen(std::size_t max_bytes, std::string_view blank);
   Step OpenMissing(std::string_view blank);
+  Step OpenRegular(const struct stat& seen, std::size_t max_bytes);
   Step TakeLock(int fd);
   void DecideReadOnly(const struct stat& file);
   // Writes `bytes` into a new locked temporary file and renames it over the document (or,
-  // with `create`, to a document that must not exist yet). "" on success.
-  std::string Save(std::string_view bytes, bool create);
+  // with `create`, to a document that must not exist yet). 0 on success, else the errno.
+  int Save(std::string_view bytes, bool create);
   void RemoveLeftovers() const;
   std::string TemporaryName() const;
 
