@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kProgramWord = "program";
-constexpr std::string_view kFormatName = "postmachine catalogue";
-constexpr long kFormatVersion = 1;
 
 struct Failure {
   CatalogueError error;
@@ -219,16 +217,18 @@ std::vector<std::string> Trimmed(std::vector<std::string> notes) {
 // "postmachine catalogue 1"; a later version is a file of a newer postmachine.
 void CheckFirstLine(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
-  const std::vector<std::string_view> name = WordsOf(kFormatName);
-  if (words.size() == name.size() + 1 && std::equal(name.begin(), name.end(), words.begin())) {
-    long version = 0;
+  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLine);
+  const std::string_view version = ours.back();
+  if (words.size() == ours.size() && std::equal(ours.begin(), ours.end() - 1, words.begin())) {
+    if (words.back() == version) return;
     const std::string_view word = words.back();
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), version);
-    if (error == std::errc() && end == word.data() + word.size() && version == kFormatVersion)
-      return;
-    if (error == std::errc() && end == word.data() + word.size() && version > kFormatVersion)
+    const bool number = word.find_first_not_of("0123456789") == std::string_view::npos;
+    // Versions are whole numbers without leading zeros: a longer one is a later one.
+    const bool later =
+        word.size() > version.size() || (word.size() == version.size() && word > version);
+    if (number && word[0] != '0' && later)
       Fail(1, "a newer catalogue format (" + std::string(word) + "); this postmachine reads " +
-                  std::to_string(kFormatVersion));
+                  std::string(version));
   }
   Fail(1, "not a postmachine catalogue: the first line must be \"" +
               std::string(kCatalogueFirstLine) + "\"");
