@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LineEndCase{"Lf", kFirst + "\n# a\nprogram \"x\"\n1 6\n", 0},
         LineEndCase{"Crlf", kFirst + "\r\n# a\r\nprogram \"x\"\r\n1 6\r\n", 0},
-        LineEndCase{"CrlfWithoutTheLastLf", kFirst + "\r\n# a\r\nprogram \"x\"\r\n1 6\r", 0},
+        LineEndCase{"CrAsTheVeryLastByte", kFirst + "\r\n# a\r\nprogram \"x\"\r\n1 6\r", 4},
         LineEndCase{"CrBeforeCrlfInAComment", kFirst + "\r\n# a\r\r\nprogram \"x\"\r\n1 6\r\n", 2},
         LineEndCase{"CrBeforeLfInAComment", kFirst + "\n# a\r\r\nprogram \"x\"\n1 6\n", 2},
         LineEndCase{"CrInsideAComment", kFirst + "\n# a\rb\nprogram \"x\"\n1 6\n", 2},

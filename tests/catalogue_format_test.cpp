@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,25 @@ std::string Commands(int count) {
 TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
   const BadFile cases[] = {
       {"empty file", "", 1, "not a postmachine catalogue"},
-      {"another first line", "postmachine catalogue 2\n", 1, "not a postmachine catalogue"},
+      {"another first line", "postmachine catalog 1\n", 1, "not a postmachine catalogue"},
+      {"version 0", "postmachine catalogue 0\n", 1, "not a postmachine catalogue"},
+      {"a newer version", "postmachine catalogue 12\n", 1,
+       "a newer catalogue format (12); this postmachine reads 1"},
+      {"a version past any width", "postmachine catalogue 99999999999999999999\n", 1,
+       "a newer catalogue format (99999999999999999999)"},
+      {"a version with a leading zero", "postmachine catalogue 01\n", 1,
+       "not a postmachine catalogue"},
       {"31 programs", Programs(31), 62, "more than 30 programs"},
       {"30 commands", Commands(30), 32, "more than 29 commands"},
       {"name too long", Header() + "program \"" + std::string(127, 'x') + "\"\n", 2,
        "longer than 126"},
       {"empty name", Header() + "program \"\"\n", 2, "empty"},
       {"name outside the code page", Header() + "program \"€\"\n", 2, "code page 866"},
-      {"control character in a name", Header() + "program \"a\tb\"\n", 2, "code page 866"},
-      {"glyph of a control byte in a name", Header() + "program \"a←b\"\n", 2, "code page 866"},
+      {"control character in a name", Header() + "program \"a\tb\"\n", 2,
+       "a control character (\\t)"},
+      {"escape in a name", Header() + "program \"\033[2J\"\n", 2, "a control character (\\e)"},
+      {"glyph of a control byte in a name", Header() + "program \"a←b\"\n", 2,
+       "\"←\", which code page 866 keeps among its control characters"},
       {"unquoted name", Header() + "program p\n", 2, "double quotes"},
       {"no closing quote", Header() + "program \"p\n", 2, "closing quote"},
       {"unknown escape", Header() + "program \"\\n\"\n", 2, "backslash"},
@@ -137,10 +148,24 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
       {"negative address", Header() + "program \"p\"\n1 2 -1\n2 6\n", 3, "not a plain decimal"},
       {"jump with one address", Header() + "program \"p\"\n1 3 1\n", 3, "takes 2"},
       {"jump with addresses without a comma", Header() + "program \"p\"\n1 3 1 1\n", 3, "comma"},
+      {"move with two addresses", Header() + "program \"p\"\n1 2 1 1\n", 3,
+       "takes 1 address(es), not 2"},
+      {"move with two addresses and a comma", Header() + "program \"p\"\n1 2 1,1\n", 3,
+       "takes 1 address(es), not 2"},
+      {"an escape sequence for an address", Header() + "program \"p\"\n1 2 \033]0;owned\a\n", 3,
+       "not a plain decimal number: \"\\e]0;owned\\x07\""},
+      {"an escape sequence for a number", Header() + "program \"p\"\n1\033[2J 2 1\n", 3,
+       "\"1\\e[2J\""},
       {"move without an address", Header() + "program \"p\"\n1 2\n", 3, "takes 1"},
       {"stop with an address", Header() + "program \"p\"\n1 6 1\n", 3, "takes 0"},
       {"dash for a move", Header() + "program \"p\"\n1 2 -\n", 3, "not a plain decimal"},
-      {"command without a program", Header() + "1 6\n", 2, "outside a program"},
+      {"command without a program", Header() + "1 6\n", 2, "before the first program"},
+      {"a line that is nothing before a program", Header() + "hello\n", 2,
+       "neither a program, a command nor a comment"},
+      {"a comment between commands", Header() + "program \"p\"\n1 2 2\n# then\n2 6\n", 5,
+       "a comment between the commands of a program"},
+      {"a blank line between commands", Header() + "program \"p\"\n1 2 2\n\n2 6\n", 5,
+       "a blank line between the commands of a program"},
       {"a line that is nothing", Header() + "program \"p\"\nhello\n", 3, "needs its number"},
       {"invalid UTF-8", Header() + "# \xff\n", 2, "not UTF-8"},
       {"overlong UTF-8", Header() + "# \xc0\xaf\n", 2, "not UTF-8"},
@@ -154,6 +179,9 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
     EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
     EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
     EXPECT_TRUE(text.programs.empty()) << c.what;
+    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
+                             [](char byte) { return byte >= 0 && byte < 32; }))
+        << c.what << ": the message quotes a control character raw";
   }
 }
 

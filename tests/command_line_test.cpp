@@ -29,6 +29,8 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
       {{"--verbose"}, Action::kWrongUse, std::nullopt},
       {{"a", "b"}, Action::kWrongUse, std::nullopt},
       {{"--", "a", "b"}, Action::kWrongUse, std::nullopt},
+      {{""}, Action::kWrongUse, std::nullopt},
+      {{"--", ""}, Action::kWrongUse, std::nullopt},
   };
   for (const LineCase& c : cases) {
     std::vector<const char*> argv = {"postmachine"};
@@ -40,6 +42,11 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
     EXPECT_EQ(line.file, c.file) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown;
   }
+}
+
+TEST(CommandLine, AWrongWordIsQuotedWithItsControlCharactersEscaped) {
+  const char* argv[] = {"postmachine", "-\033]0;owned\a"};
+  EXPECT_EQ(ParseCommandLine(2, argv).error, "unknown option -\\e]0;owned\\x07");
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include "console/document_file.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +26,8 @@ namespace pm {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kBlank = "blank\n";
 
 struct Document : testing::Test {
   fs::path folder;
@@ -63,24 +72,59 @@ int InChild(const std::function<int()>& check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-TEST_F(Document, AMissingFileIsCreatedAtTheFirstSaveWithTheUmasksMode) {
+bool Root() {
+  return geteuid() == 0;
+}
+
+// As the user nobody, who has no rights on the test's files (the tests run as root).
+bool BecomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info;
+}
+
+TEST_F(Document, AMissingFileIsCreatedLockedAtTheStartWithTheUmasksMode) {
   const mode_t old_mask = umask(027);
   DocumentFile file;
-  ASSERT_EQ(file.Open(Path("new.pmc"), 100), DocumentFile::Opened::kOk);
+  ASSERT_EQ(file.Open(Path("new.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  umask(old_mask);
   EXPECT_FALSE(file.Contents());
   EXPECT_FALSE(file.ReadOnly());
-  EXPECT_EQ(file.Replace("one\n"), "");
-  umask(old_mask);
-  EXPECT_EQ(Read(Path("new.pmc")), "one\n");
+  EXPECT_EQ(Read(Path("new.pmc")), kBlank);
   EXPECT_EQ(Mode(Path("new.pmc")), 0640u);
+  DocumentFile second;
+  EXPECT_EQ(second.Open(Path("new.pmc"), 100, kBlank), DocumentFile::Opened::kLocked);
+  EXPECT_EQ(file.Replace("one\n"), "");
+  EXPECT_EQ(Read(Path("new.pmc")), "one\n");
   EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(Document, ACreatedFileNeverSavedIntoIsRemovedAtTheEnd) {
+  for (const bool saved : {false, true}) {
+    DocumentFile file;
+    ASSERT_EQ(file.Open(Path("new.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+    if (saved) {
+      ASSERT_EQ(file.Replace("one\n"), "");
+    }
+    file.Close();
+    EXPECT_EQ(fs::exists(Path("new.pmc")), saved) << saved;
+    EXPECT_EQ(FilesInFolder(), saved ? 1u : 0u) << saved;
+  }
+  DocumentFile existing;  // a file that was there is never removed
+  ASSERT_EQ(existing.Open(Path("new.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  existing.Close();
+  EXPECT_EQ(Read(Path("new.pmc")), "one\n");
 }
 
 TEST_F(Document, ASaveReplacesTheContentsAndKeepsThePermissionBits) {
   Write(Path("tasks.pmc"), "old\n");
   chmod(Path("tasks.pmc").c_str(), 0604);
   DocumentFile file;
-  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100), DocumentFile::Opened::kOk);
+  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
   EXPECT_EQ(file.Contents(), "old\n");
   EXPECT_EQ(file.Replace("new\n"), "");
   EXPECT_EQ(file.Replace("newer\n"), "");
@@ -89,111 +133,354 @@ TEST_F(Document, ASaveReplacesTheContentsAndKeepsThePermissionBits) {
   EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+TEST_F(Document, ASaveByRootKeepsTheOwnerAndTheGroup) {
+  if (!Root()) GTEST_SKIP() << "only root can give a file to another user";
+  Write(Path("tasks.pmc"), "old\n");
+  ASSERT_EQ(chown(Path("tasks.pmc").c_str(), 65534, 65534), 0);
+  DocumentFile file;
+  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  EXPECT_EQ(file.Replace("new\n"), "");
+  EXPECT_EQ(StatOf(Path("tasks.pmc")).st_uid, 65534u);
+  EXPECT_EQ(StatOf(Path("tasks.pmc")).st_gid, 65534u);
+}
+
+TEST_F(Document, ANameAsLongAsTheFolderAllowsIsSaved) {
+  const std::string longest(pathconf(folder.c_str(), _PC_NAME_MAX), 'x');
+  for (const std::string& name :
+       {std::string(246, 'x') + ".pmc", longest, std::string(243, 'x') + "я.pmc"}) {
+    SCOPED_TRACE(name.size());
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    Write(Path(name), "old\n");
+    DocumentFile file;
+    ASSERT_EQ(file.Open(Path(name), 100, kBlank), DocumentFile::Opened::kOk);
+    EXPECT_EQ(file.Replace("new\n"), "");
+    EXPECT_EQ(Read(Path(name)), "new\n");
+    EXPECT_EQ(FilesInFolder(), 1u);
+  }
+}
+
 TEST_F(Document, ASymbolicLinkIsWrittenThroughToItsTarget) {
   fs::create_directory(folder / "real");
   Write(Path("real/tasks.pmc"), "old\n");
   fs::create_symlink("real/tasks.pmc", folder / "link.pmc");
   DocumentFile file;
-  ASSERT_EQ(file.Open(Path("link.pmc"), 100), DocumentFile::Opened::kOk);
+  ASSERT_EQ(file.Open(Path("link.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
   EXPECT_EQ(file.Contents(), "old\n");
   EXPECT_EQ(file.Replace("new\n"), "");
   EXPECT_TRUE(fs::is_symlink(folder / "link.pmc"));
   EXPECT_EQ(Read(Path("real/tasks.pmc")), "new\n");
 }
 
-TEST_F(Document, OneProgramAtATimeWhateverTheNameAndAcrossSaves) {
+// Another name for the file a first program holds, and where a second one looks from.
+struct OtherName {
+  const char* what;
+  bool needs_root;
+  std::function<std::string(Document&)> name;  // run in the second program's process
+};
+
+TEST_F(Document, OneProgramAtATimeWhateverTheNameOrNamespaceAndAcrossSaves) {
   Write(Path("tasks.pmc"), "x\n");
-  fs::create_symlink("tasks.pmc", folder / "link.pmc");
-  auto first = std::make_unique<DocumentFile>();
-  ASSERT_EQ(first->Open(Path("tasks.pmc"), 100), DocumentFile::Opened::kOk);
-  ASSERT_EQ(first->Replace("y\n"), "");  // the file is a new one now; the lock holds
-  for (const std::string& name : {Path("tasks.pmc"), Path("link.pmc"), Path("./tasks.pmc")}) {
-    DocumentFile second;
-    EXPECT_EQ(second.Open(name, 100), DocumentFile::Opened::kLocked) << name;
+  const OtherName cases[] = {
+      {"the same path", false, [](Document& d) { return d.Path("tasks.pmc"); }},
+      {"another spelling", false, [](Document& d) { return d.Path("./tasks.pmc"); }},
+      {"a symbolic link", false,
+       [](Document& d) {
+         fs::create_symlink("tasks.pmc", d.folder / "symbolic.pmc");
+         return d.Path("symbolic.pmc");
+       }},
+      {"a hard link", false,
+       [](Document& d) {
+         fs::create_hard_link(d.folder / "tasks.pmc", d.folder / "hard.pmc");
+         return d.Path("hard.pmc");
+       }},
+      {"a bind mount", true,
+       [](Document& d) {
+         fs::create_directory(d.folder / "mounted");
+         if (unshare(CLONE_NEWNS) != 0 ||
+             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount(d.folder.c_str(), (d.folder / "mounted").c_str(), nullptr, MS_BIND, nullptr) !=
+                 0)
+           _exit(7);
+         return d.Path("mounted/tasks.pmc");
+       }},
+      {"another network namespace", true,
+       [](Document& d) {
+         if (unshare(CLONE_NEWNET) != 0) _exit(7);
+         return d.Path("tasks.pmc");
+       }},
+  };
+  DocumentFile first;
+  ASSERT_EQ(first.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  ASSERT_EQ(first.Replace("y\n"), "");  // the file is a new one now; the lock holds
+  for (const OtherName& c : cases) {
+    if (c.needs_root && !Root()) {
+      std::printf("skipped: %s needs root\n", c.what);
+      continue;
+    }
+    EXPECT_EQ(InChild([&] {
+                DocumentFile second;
+                return second.Open(c.name(*this), 100, kBlank) == DocumentFile::Opened::kLocked ? 0
+                                                                                                : 6;
+              }),
+              0)
+        << c.what;
   }
-  DocumentFile missing, missing_again;
-  EXPECT_EQ(missing.Open(Path("none.pmc"), 100), DocumentFile::Opened::kOk);
-  EXPECT_EQ(missing_again.Open(Path("none.pmc"), 100), DocumentFile::Opened::kLocked);
-  first.reset();
+  first.Close();
   DocumentFile after;
-  EXPECT_EQ(after.Open(Path("tasks.pmc"), 100), DocumentFile::Opened::kOk);
+  EXPECT_EQ(after.Open(Path("hard.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+}
+
+// A save replaces the file between another program's open and its lock: the lock it then gets
+// is on a file no longer at the path, and it must look again, never taking that for its own.
+TEST_F(Document, ATakerLockingAFileJustReplacedLooksAgain) {
+  Write(Path("tasks.pmc"), "x\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    DocumentFile file;
+    if (file.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kOk) _exit(3);
+    (void)!write(ready[1], "r", 1);
+    for (;;) file.Replace("y\n");
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  int taken = 0;
+  for (int attempt = 0; attempt < 3000; ++attempt) {
+    DocumentFile second;
+    taken += second.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kLocked;
+  }
+  kill(saver, SIGKILL);
+  waitpid(saver, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(taken, 0) << "opens that were not refused while another program saved";
+}
+
+// A user who may only read a file opens it read-only and holds nothing that keeps its
+// writers out: not by opening it, nor by a read lock of their own.
+TEST_F(Document, AReaderNeverKeepsAWriterOut) {
+  if (!Root()) GTEST_SKIP() << "needs root, to run a reader as nobody";
+  Write(Path("tasks.pmc"), "x\n");
+  chmod(folder.c_str(), 0755);
+  for (const bool read_lock : {false, true}) {
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+      if (!BecomeNobody()) _exit(3);
+      DocumentFile file;
+      if (file.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kOk) _exit(4);
+      const int fd = open(Path("tasks.pmc").c_str(), O_RDONLY);
+      struct flock lock {};
+      lock.l_type = F_RDLCK;
+      lock.l_whence = SEEK_SET;
+      if (read_lock && fcntl(fd, F_OFD_SETLK, &lock) != 0) _exit(5);
+      char byte = file.ReadOnly() ? 'r' : 'w';
+      (void)!write(ready[1], &byte, 1);
+      (void)!read(done[0], &byte, 1);
+      _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'r') << "the reader's open is read-only";
+    DocumentFile writer;
+    EXPECT_EQ(writer.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk) << read_lock;
+    EXPECT_EQ(writer.Warning().empty(), !read_lock) << writer.Warning();
+    EXPECT_EQ(writer.Replace("y\n"), "");
+    (void)!write(done[1], &byte, 1);
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  }
 }
 
 TEST_F(Document, ReadsAtMostOneByteMoreThanAsked) {
   Write(Path("big.pmc"), std::string(100000, 'x'));
   DocumentFile file;
-  ASSERT_EQ(file.Open(Path("big.pmc"), 10), DocumentFile::Opened::kOk);
+  ASSERT_EQ(file.Open(Path("big.pmc"), 10, kBlank), DocumentFile::Opened::kOk);
   EXPECT_GT(file.Contents()->size(), 10u);
   EXPECT_LT(file.Contents()->size(), 100000u);
 }
 
-TEST_F(Document, AFolderIsNoDocument) {
-  fs::create_directory(folder / "dir.pmc");
-  DocumentFile file;
-  EXPECT_EQ(file.Open(Path("dir.pmc"), 100), DocumentFile::Opened::kUnreadable);
-  EXPECT_EQ(file.OpenError(), std::strerror(EISDIR));
+struct NotADocument {
+  const char* what;
+  std::function<std::string(Document&)> make;  // the path
+  std::string error;
+};
+
+// Refused at once: nothing waits for a FIFO's writer or a device.
+TEST_F(Document, OnlyARegularFileInAFolderThatIsThereIsADocument) {
+  const NotADocument cases[] = {
+      {"a FIFO",
+       [](Document& d) {
+         mkfifo(d.Path("fifo.pmc").c_str(), 0644);
+         return d.Path("fifo.pmc");
+       },
+       "not a regular file (a FIFO)"},
+      {"a socket",
+       [](Document& d) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
+                       d.Path("socket.pmc").c_str());
+         bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+         return d.Path("socket.pmc");
+       },
+       "not a regular file (a socket)"},
+      {"a device", [](Document&) { return std::string("/dev/null"); },
+       "not a regular file (a character device)"},
+      {"a folder",
+       [](Document& d) {
+         fs::create_directory(d.folder / "dir.pmc");
+         return d.Path("dir.pmc");
+       },
+       "not a regular file (a folder)"},
+      {"a missing folder", [](Document& d) { return d.Path("none/tasks.pmc"); },
+       "there is no folder "},
+      {"a file for a folder",
+       [](Document& d) {
+         Write(d.Path("plain"), "");
+         return d.Path("plain/tasks.pmc");
+       },
+       "there is no folder "},
+  };
+  for (const NotADocument& c : cases) {
+    DocumentFile file;
+    EXPECT_EQ(file.Open(c.make(*this), 100, kBlank), DocumentFile::Opened::kUnreadable) << c.what;
+    EXPECT_EQ(file.OpenError().substr(0, c.error.size()), c.error) << c.what;
+  }
 }
 
-// Tests run as root, whom no permission bit stops: a user of no rights stands in.
-TEST_F(Document, AFileThatCannotBeWrittenOpensReadOnly) {
-  Write(Path("tasks.pmc"), "x\n");
+struct ReadOnlyCase {
+  const char* what;
+  std::function<std::string(Document&)> make;  // the path, made by root for nobody
+  std::string reason;
+};
+
+// Decided at the start from what the system says, so that no save certain to fail is tried.
+TEST_F(Document, ReadOnlyWhenASaveCannotWork) {
+  if (!Root()) GTEST_SKIP() << "needs root, to make files that nobody cannot write";
+  const ReadOnlyCase cases[] = {
+      {"a file nobody cannot write",
+       [](Document& d) {
+         Write(d.Path("a/tasks.pmc"), "x\n");
+         chown(d.Path("a").c_str(), 65534, 65534);
+         return d.Path("a/tasks.pmc");
+       },
+       "the file cannot be written"},
+      {"a writable file in a folder nobody cannot write into",
+       [](Document& d) {
+         Write(d.Path("a/tasks.pmc"), "x\n");
+         chmod(d.Path("a/tasks.pmc").c_str(), 0666);
+         return d.Path("a/tasks.pmc");
+       },
+       "its folder cannot be written into"},
+      {"a missing file in a folder nobody cannot write into",
+       [](Document& d) { return d.Path("a/tasks.pmc"); }, "its folder cannot be written into"},
+      {"another user's writable file in a sticky folder",
+       [](Document& d) {
+         chmod(d.Path("a").c_str(), 01777);
+         Write(d.Path("a/tasks.pmc"), "x\n");
+         chmod(d.Path("a/tasks.pmc").c_str(), 0666);
+         return d.Path("a/tasks.pmc");
+       },
+       "the file belongs to another user in a sticky folder"},
+  };
   chmod(folder.c_str(), 0755);
-  EXPECT_EQ(InChild([&] {
-              if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
-              DocumentFile existing, missing;
-              if (existing.Open(Path("tasks.pmc"), 100) != DocumentFile::Opened::kOk) return 4;
-              if (missing.Open(Path("none.pmc"), 100) != DocumentFile::Opened::kOk) return 5;
-              return existing.ReadOnly() && missing.ReadOnly() ? 0 : 6;
-            }),
-            0);
+  for (const ReadOnlyCase& c : cases) {
+    fs::remove_all(folder / "a");
+    fs::create_directory(folder / "a");
+    chmod(Path("a").c_str(), 0755);
+    const std::string path = c.make(*this);
+    EXPECT_EQ(InChild([&] {
+                if (!BecomeNobody()) return 3;
+                DocumentFile file;
+                if (file.Open(path, 100, kBlank) != DocumentFile::Opened::kOk) return 4;
+                return file.ReadOnlyReason() == c.reason ? 0 : 5;
+              }),
+              0)
+        << c.what;
+  }
+}
+
+// What a crash between the temporary file and the rename leaves: removed at the next open,
+// unless it is another document's or a running postmachine holds it.
+TEST_F(Document, ATemporaryFileLeftByACrashIsRemovedAtTheNextOpen) {
+  Write(Path("tasks.pmc"), "x\n");
+  for (const char* name : {".tasks.pmc.pm-AbC123", ".tasks.pmc.pm-held01", ".other.pm-AbC123",
+                           ".tasks.pmc.pm-AbC1234", "tasks.pmc.pm-AbC123"})
+    Write(Path(name), "left\n");
+  const int held = open(Path(".tasks.pmc.pm-held01").c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+  DocumentFile file;
+  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  close(held);
+  EXPECT_FALSE(fs::exists(Path(".tasks.pmc.pm-AbC123")));
+  EXPECT_EQ(FilesInFolder(), 5u);
 }
 
 struct BrokenSave {
   const char* what;
-  std::function<void(Document&)> break_it;
+  std::function<void(Document&)> break_it;  // in the saving process, after the open
   int error;
+  bool old_file_left;
 };
 
-TEST_F(Document, AFailedSaveSaysWhyAndLeavesTheOldFile) {
+TEST_F(Document, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
   const BrokenSave cases[] = {
       {"the folder replaced by a file",
        [](Document& d) {
          fs::remove_all(d.folder / "sub");
          Document::Write((d.folder / "sub").string(), "");
        },
-       ENOTDIR},
+       ENOTDIR, false},
       {"the file replaced by a folder",
        [](Document& d) {
          fs::remove(d.folder / "sub" / "tasks.pmc");
          fs::create_directory(d.folder / "sub" / "tasks.pmc");
        },
-       EISDIR},
+       EISDIR, false},
+      // A full disk, as a file-size limit stands in for it.
+      {"a full disk",
+       [](Document&) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         const rlimit limit{100, 100};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       EFBIG, true},
+      {"no file descriptor left",
+       [](Document&) {
+         const rlimit limit{0, 0};
+         setrlimit(RLIMIT_NOFILE, &limit);
+       },
+       EMFILE, true},
   };
+  const std::string old(500, 'o');
   for (const BrokenSave& c : cases) {
     fs::remove_all(folder / "sub");
     fs::create_directory(folder / "sub");
-    Write(Path("sub/tasks.pmc"), "old\n");
-    DocumentFile file;
-    ASSERT_EQ(file.Open(Path("sub/tasks.pmc"), 100), DocumentFile::Opened::kOk);
-    c.break_it(*this);
-    EXPECT_EQ(file.Replace("new\n"), std::strerror(c.error)) << c.what;
+    Write(Path("sub/tasks.pmc"), old);
+    EXPECT_EQ(InChild([&] {
+                DocumentFile file;
+                if (file.Open(Path("sub/tasks.pmc"), 1000, kBlank) != DocumentFile::Opened::kOk)
+                  return 3;
+                c.break_it(*this);
+                return file.Replace(std::string(1000, 'n')) == std::strerror(c.error) ? 0 : 4;
+              }),
+              0)
+        << c.what;
+    if (!c.old_file_left) continue;
+    EXPECT_EQ(Read(Path("sub/tasks.pmc")), old) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "sub"), {}), 1) << c.what;
   }
-}
-
-// A full disk, as a file-size limit stands in for it.
-TEST_F(Document, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
-  Write(Path("tasks.pmc"), "old\n");
-  EXPECT_EQ(InChild([&] {
-              std::signal(SIGXFSZ, SIG_IGN);
-              const rlimit limit{100, 100};
-              setrlimit(RLIMIT_FSIZE, &limit);
-              DocumentFile file;
-              if (file.Open(Path("tasks.pmc"), 1000) != DocumentFile::Opened::kOk) return 3;
-              return file.Replace(std::string(1000, 'x')) == std::strerror(EFBIG) ? 0 : 4;
-            }),
-            0);
-  EXPECT_EQ(Read(Path("tasks.pmc")), "old\n");
-  EXPECT_EQ(FilesInFolder(), 1u);
 }
 
 }  // namespace

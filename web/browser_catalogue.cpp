@@ -10,10 +10,8 @@ std::string& PageBytes() {
   return bytes;
 }
 
-// "" for a good catalogue, else "LINE: what" ("what" alone when it is about the whole file).
-std::string Verdict(std::string_view bytes, pm::CatalogueText& text) {
-  pm::CatalogueError error;
-  if (pm::ParseCatalogue(bytes, text, error)) return {};
+// "LINE: what" ("what" alone when it is about the whole file).
+std::string Verdict(const pm::CatalogueError& error) {
   return error.line > 0 ? std::to_string(error.line) + ": " + error.what : error.what;
 }
 
@@ -32,7 +30,9 @@ EMSCRIPTEN_KEEPALIVE char* pm_catalogue_buffer(int size) {
 EMSCRIPTEN_KEEPALIVE const char* pm_check_catalogue(const char* bytes, int size) {
   static std::string verdict;
   pm::CatalogueText text;
-  verdict = Verdict(std::string_view(bytes, static_cast<std::size_t>(size < 0 ? 0 : size)), text);
+  pm::CatalogueError error;
+  const std::string_view file(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
+  verdict = pm::ParseCatalogue(file, text, error) ? "" : Verdict(error);
   return verdict.c_str();
 }
 
@@ -59,23 +59,20 @@ EM_JS(void, JsKept, (const char* text), { PostMachineCatalogue.kept(UTF8ToString
 namespace pm {
 
 void BrowserCatalogue::Start() {
-  loaded_ = {};
+  Clear();
   std::string refusal;
   const int size = JsStartSize();
   if (size >= 0) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     JsCopyStart(bytes.data());
-    refusal = Verdict(bytes, loaded_);
+    CatalogueError error;
+    if (!Read(bytes, error)) refusal = Verdict(error);
   }
-  JsStarted(FormatCatalogue(loaded_).c_str(), refusal.c_str());
+  JsStarted(ReadText().c_str(), refusal.c_str());
 }
 
-void BrowserCatalogue::Fill(MachineState& st) {
-  PutIntoCatalogue(loaded_, st, notes_);
-}
-
-CatalogueStore::Kept BrowserCatalogue::Keep(const MachineState& st) {
-  JsKept(FormatCatalogue(CatalogueOf(st, notes_, loaded_.trailing_notes)).c_str());
+CatalogueStore::Kept BrowserCatalogue::Write(const std::string& text) {
+  JsKept(text.c_str());
   return Kept::kSaved;
 }
 

@@ -5,26 +5,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "entry/catalogue_format.h"
-#include "entry/catalogue_store.h"
+#include "entry/text_catalogue_store.h"
 
 namespace pm {
 
-class BrowserCatalogue : public CatalogueStore {
+class BrowserCatalogue : public TextCatalogueStore {
  public:
   // Waits until the page has this life's catalogue and reads it. The page checks every
   // catalogue before it hands one over; should one still be bad, the page is told and the
   // life starts with an empty catalogue.
   void Start();
 
-  void Fill(MachineState& st) override;
-  Kept Keep(const MachineState& st) override;
-
  private:
-  CatalogueText loaded_;
-  PerSlot<std::vector<std::string>> notes_;
+  Kept Write(const std::string& text) override;
 };
 
 // Gives the page the program's own reader of catalogue files, so that a file is refused

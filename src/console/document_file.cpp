@@ -1,21 +1,28 @@
 #include "console/document_file.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <functional>
+
+#include "console/printable.h"
 
 namespace pm {
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Another process may replace the document between a look and a lock; so many tries, then
+// the document counts as unreadable.
+constexpr int kOpenAttempts = 20;
+constexpr std::string_view kTemporaryMark = ".pm-";
+constexpr std::string_view kRandomPart = "XXXXXX";
 
 std::string Reason(int error) {
   return std::strerror(error);
@@ -34,26 +41,41 @@ fs::path TargetOf(const fs::path& path) {
   return error ? target : folder / target.filename();
 }
 
-// The lock's name: a hash of the full path keeps it within a socket name's length.
-bool TakeLock(const std::string& path, int& lock) {
-  lock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (lock < 0) return true;  // no sockets here: go without the lock rather than refuse
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  char name[64];
-  const int length = std::snprintf(name, sizeof name, "postmachine-document-%016zx",
-                                   std::hash<std::string>{}(path));
-  std::memcpy(address.sun_path + 1, name, static_cast<std::size_t>(length));
-  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-  if (bind(lock, reinterpret_cast<const sockaddr*>(&address), size) == 0) return true;
-  const bool taken = errno == EADDRINUSE;
-  close(lock);
-  lock = -1;
-  return !taken;
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a file";
 }
 
-bool CanWrite(const std::string& path) {
-  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the path still names the file open at `fd`.
+bool StillAt(const std::string& path, int fd) {
+  struct stat at {
+  }, open{};
+  return stat(path.c_str(), &at) == 0 && fstat(fd, &open) == 0 && SameFile(at, open);
+}
+
+enum class Lock { kTaken, kHeld, kReadLocked, kUnsupported, kGone };
+
+// A write lock on the whole file, for as long as this open file description lives.
+Lock LockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return Lock::kTaken;
+  if (errno != EAGAIN && errno != EACCES) return Lock::kUnsupported;
+  lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return Lock::kUnsupported;
+  if (lock.l_type == F_UNLCK) return Lock::kGone;  // let go in between: try again
+  return lock.l_type == F_WRLCK ? Lock::kHeld : Lock::kReadLocked;
 }
 
 bool ReadWhole(int fd, std::size_t max_bytes, std::string& out) {
@@ -68,7 +90,7 @@ bool ReadWhole(int fd, std::size_t max_bytes, std::string& out) {
   }
 }
 
-bool WriteWhole(int fd, const std::string& bytes) {
+bool WriteWhole(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -85,60 +107,229 @@ unsigned NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
+// A folder's metadata reaches the disk; file systems that cannot sync a folder say EINVAL,
+// and there the rename is as safe as it gets.
+int SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// The temporary file's name: ".NAME.pm-XXXXXX", NAME cut (at a character's start) so that
+// the whole fits the folder's limit on a name's length.
+std::string TemporaryPrefix(const std::string& folder, const std::string& name) {
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  const std::size_t ours = 1 + kTemporaryMark.size() + kRandomPart.size();
+  const std::size_t room = most > ours ? most - ours : 0;
+  std::size_t cut = std::min(room, name.size());
+  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  return "." + name.substr(0, cut) + std::string(kTemporaryMark);
+}
+
+// Moves a new file to a name that must not be taken yet; where the file system cannot
+// refuse a taken name by itself, a plain rename.
+int RenameNew(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
-DocumentFile::Opened DocumentFile::Open(const std::string& path, std::size_t max_bytes) {
+DocumentFile::Opened DocumentFile::Open(const std::string& path, std::size_t max_bytes,
+                                        std::string_view blank) {
   const fs::path target = TargetOf(path);
   path_ = target.string();
   folder_ = target.parent_path().empty() ? "." : target.parent_path().string();
-  if (!TakeLock(path_, lock_)) return Opened::kLocked;
-  const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) {
+  temporary_prefix_ = TemporaryPrefix(folder_, target.filename().string());
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    switch (TryOpen(max_bytes, blank)) {
+      case Step::kDone:
+        if (!ReadOnly()) RemoveLeftovers();
+        return Opened::kOk;
+      case Step::kLocked: return Opened::kLocked;
+      case Step::kFailed: return Opened::kUnreadable;
+      case Step::kAgain: break;
+    }
+  }
+  open_error_ = "the file is being replaced again and again";
+  return Opened::kUnreadable;
+}
+
+DocumentFile::Step DocumentFile::TryOpen(std::size_t max_bytes, std::string_view blank) {
+  CloseFd(fd_);
+  contents_.reset();
+  read_only_reason_.clear();
+  warning_.clear();
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return OpenMissing(blank);
     open_error_ = Reason(errno);
-    return Opened::kUnreadable;
+    return Step::kFailed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    open_error_ = "not a regular file (" + KindOf(info.st_mode) + ")";
+    return Step::kFailed;
+  }
+  return OpenRegular(info, max_bytes);
+}
+
+// Opened for writing when it can be (a write lock needs that), else for reading.
+DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_t max_bytes) {
+  // Non-blocking, should a FIFO take the file's place after the look.
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  fd_ = open(path_.c_str(), O_RDWR | kFlags);
+  if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    read_only_reason_ =
+        errno == EROFS ? "the file system is read-only" : "the file cannot be written";
+    fd_ = open(path_.c_str(), O_RDONLY | kFlags);
+  }
+  if (fd_ < 0) {
+    open_error_ = Reason(errno);
+    return Step::kFailed;
+  }
+  struct stat opened {};
+  if (fstat(fd_, &opened) != 0 || !SameFile(seen, opened)) return Step::kAgain;
+  DecideReadOnly(opened);
+  if (!ReadOnly()) {
+    const Step locked = TakeLock(fd_);
+    if (locked != Step::kDone) return locked;
+  }
+  std::string bytes;
+  if (!ReadWhole(fd_, max_bytes, bytes)) {
+    open_error_ = Reason(errno);
+    return Step::kFailed;
+  }
+  contents_ = std::move(bytes);
+  new_mode_ = opened.st_mode & 07777;
+  owner_ = opened.st_uid;
+  group_ = opened.st_gid;
+  return Step::kDone;
+}
+
+DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
+  struct stat folder {};
+  if (stat(folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    open_error_ = "there is no folder " + Printable(folder_);
+    return Step::kFailed;
   }
   new_mode_ = NewFileMode();
-  if (fd >= 0) {
-    std::string bytes;
-    struct stat info {};
-    const bool read =
-        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadWhole(fd, max_bytes, bytes);
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    close(fd);
-    if (!read) {
-      open_error_ = Reason(error);
-      return Opened::kUnreadable;
-    }
-    contents_ = std::move(bytes);
-    new_mode_ = info.st_mode & 07777;
+  DecideReadOnly(folder);
+  if (ReadOnly()) return Step::kDone;  // nothing to lock: no save will be tried
+  const int error = Save(blank, true);
+  if (error == EEXIST) return Step::kAgain;  // another process made it meanwhile
+  if (error != 0) {
+    open_error_ = "cannot be created: " + Reason(error);
+    return Step::kFailed;
   }
-  read_only_ = !CanWrite(folder_) || (contents_ && !CanWrite(path_));
-  return Opened::kOk;
+  created_ = true;
+  return Step::kDone;
+}
+
+DocumentFile::Step DocumentFile::TakeLock(int fd) {
+  switch (LockWhole(fd)) {
+    case Lock::kTaken: break;
+    case Lock::kHeld: return Step::kLocked;
+    case Lock::kGone: return Step::kAgain;
+    case Lock::kReadLocked:
+      // No postmachine takes a read lock, and a user who may only read the file must not
+      // keep its writers out: go on without the lock.
+      warning_ = "another program holds a read lock on the file; opened without the lock";
+      break;
+    case Lock::kUnsupported:
+      warning_ = "the file system keeps no locks; another postmachine could open the file too";
+      break;
+  }
+  // A save by another postmachine may have replaced the file since it was opened.
+  return StillAt(path_, fd) ? Step::kDone : Step::kAgain;
+}
+
+// A save needs the folder (for the temporary file and the rename) as much as the file; in a
+// sticky folder (/tmp) only the owner of a file, the folder's owner or root may rename over it.
+void DocumentFile::DecideReadOnly(const struct stat& file) {
+  if (!read_only_reason_.empty()) return;
+  struct stat folder {};
+  if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    read_only_reason_ =
+        errno == EROFS ? "the file system is read-only" : "its folder cannot be written into";
+  } else if (stat(folder_.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+             S_ISREG(file.st_mode)) {
+    const uid_t user = geteuid();
+    if (user != 0 && user != file.st_uid && user != folder.st_uid)
+      read_only_reason_ = "the file belongs to another user in a sticky folder";
+  }
+}
+
+std::string DocumentFile::Replace(std::string_view bytes) {
+  const int error = Save(bytes, false);
+  if (error == 0) created_ = false;
+  return error == 0 ? "" : Reason(error);
+}
+
+std::string DocumentFile::TemporaryName() const {
+  return folder_ + "/" + temporary_prefix_ + std::string(kRandomPart);
+}
+
+int DocumentFile::Save(std::string_view bytes, bool create) {
+  std::string temporary = TemporaryName();
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  LockWhole(fd);  // held from before the rename, so the document is never unlocked
+  bool saved = WriteWhole(fd, bytes);
+  if (saved && owner_ && fchown(fd, *owner_, group_) != 0) (void)!fchown(fd, -1, group_);
+  saved = saved && fchmod(fd, new_mode_) == 0 && fsync(fd) == 0;
+  int error = saved ? 0 : errno;
+  if (saved && create) error = RenameNew(temporary, path_);
+  if (saved && !create && rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    CloseFd(fd);
+    return error;
+  }
+  CloseFd(fd_);
+  fd_ = fd;
+  return SyncFolder(folder_);
+}
+
+// Temporary files of this document that a crash left: ours by their name, and unlocked, so
+// that no running postmachine is in the middle of writing one.
+void DocumentFile::RemoveLeftovers() const {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() != temporary_prefix_.size() + kRandomPart.size() ||
+        name.compare(0, temporary_prefix_.size(), temporary_prefix_) != 0)
+      continue;
+    const std::string path = entry->path().string();
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockWhole(fd) == Lock::kTaken &&
+        StillAt(path, fd))
+      unlink(path.c_str());
+    CloseFd(fd);
+  }
+}
+
+void DocumentFile::Close() {
+  if (created_ && fd_ >= 0 && StillAt(path_, fd_) && unlink(path_.c_str()) == 0)
+    SyncFolder(folder_);
+  created_ = false;
+  CloseFd(fd_);
 }
 
 DocumentFile::~DocumentFile() {
-  if (lock_ >= 0) close(lock_);
-}
-
-std::string DocumentFile::Replace(const std::string& bytes) const {
-  const std::string name = fs::path(path_).filename().string();
-  std::string temporary = folder_ + "/." + name + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Reason(errno);
-  bool saved = WriteWhole(fd, bytes) && fchmod(fd, new_mode_) == 0 && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && saved) saved = false, error = errno;
-  if (saved && rename(temporary.c_str(), path_.c_str()) != 0) saved = false, error = errno;
-  if (!saved) {
-    unlink(temporary.c_str());
-    return Reason(error);
-  }
-  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return "";
+  CloseFd(fd_);
 }
 
 }  // namespace pm

@@ -1,13 +1,22 @@
 // A file that the program keeps open as a document, as an editor does: read whole at the
 // start, replaced whole at every save (a temporary file beside it, synced, renamed over it,
-// the folder synced), so a crash at any moment leaves the old or the new contents. One
-// program at a time per document: the lock is an abstract Unix socket named after the
-// document's full path, which a rename of the file cannot take away, which covers a file
-// that does not exist yet, and which goes with the process however it ends.
+// the folder synced), so a crash at any moment leaves the old or the new contents.
+//
+// One program at a time per document: the lock is an open file description write lock
+// (F_OFD_SETLK) on the file itself, so it follows the file under any name (a symbolic link,
+// a hard link, a bind mount) and across namespaces, only a process that may write the file
+// can take it, and the kernel lets go of it however the process ends. Every save locks the
+// new file before the rename makes it the document, so the lock never lapses; a taker checks
+// that the file it locked is still the one at the path. A document that does not exist yet
+// is created at the start (empty of programs, by the same temporary-and-rename path) so that
+// it can be locked, and removed again at the end when nothing was saved into it.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pm {
 
@@ -15,28 +24,55 @@ class DocumentFile {
  public:
   enum class Opened { kOk, kLocked, kUnreadable };
 
-  // Takes the lock and reads the file (up to `max_bytes` and one more, so that a larger file
-  // shows as larger). A missing file reads as none.
-  Opened Open(const std::string& path, std::size_t max_bytes);
+  DocumentFile() = default;
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
   ~DocumentFile();
+
+  // Takes the lock and reads the file (up to `max_bytes` and one more, so that a larger file
+  // shows as larger). A missing file is created holding `blank`, and reads as none. Only a
+  // regular file is a document; nothing here waits on a FIFO or a device.
+  Opened Open(const std::string& path, std::size_t max_bytes, std::string_view blank);
 
   // The contents read by Open; none when the file did not exist.
   const std::optional<std::string>& Contents() const { return contents_; }
   // Why Open failed with kUnreadable.
   const std::string& OpenError() const { return open_error_; }
-  // The file, or its folder when it does not exist, cannot be written at all.
-  bool ReadOnly() const { return read_only_; }
+  // What the start should say although the document opened (no lock on this file system).
+  const std::string& Warning() const { return warning_; }
+  // No save can work; ReadOnlyReason says why. A read-only document is not locked.
+  bool ReadOnly() const { return !read_only_reason_.empty(); }
+  const std::string& ReadOnlyReason() const { return read_only_reason_; }
   // Replaces the file's contents; "" on success, else the reason.
-  std::string Replace(const std::string& bytes) const;
+  std::string Replace(std::string_view bytes);
+  // The end: a document created by Open and never saved since is removed; the lock goes.
+  void Close();
 
  private:
+  enum class Step { kDone, kLocked, kFailed, kAgain };
+  Step TryOpen(std::size_t max_bytes, std::string_view blank);
+  Step OpenMissing(std::string_view blank);
+  Step OpenRegular(const struct stat& seen, std::size_t max_bytes);
+  Step TakeLock(int fd);
+  void DecideReadOnly(const struct stat& file);
+  // Writes `bytes` into a new locked temporary file and renames it over the document (or,
+  // with `create`, to a document that must not exist yet). 0 on success, else the errno.
+  int Save(std::string_view bytes, bool create);
+  void RemoveLeftovers() const;
+  std::string TemporaryName() const;
+
   std::string path_;    // the file written: a symbolic link's target
   std::string folder_;  // where the temporary file goes, and what is synced after the rename
+  std::string temporary_prefix_;  // ".NAME.pm-", NAME shortened to fit the folder's name limit
   std::optional<std::string> contents_;
   std::string open_error_;
-  unsigned new_mode_ = 0666;  // the permission bits a save gives the file
-  bool read_only_ = false;
-  int lock_ = -1;
+  std::string warning_;
+  std::string read_only_reason_;
+  unsigned new_mode_ = 0666;    // the permission bits a save gives the file
+  std::optional<uid_t> owner_;  // kept by every save, where the system allows
+  gid_t group_ = 0;
+  bool created_ = false;  // by Open, and not saved into since
+  int fd_ = -1;           // the document, locked unless read-only
 };
 
 }  // namespace pm

@@ -1,10 +1,10 @@
 #include "entry/catalogue_format.h"
 
+#include <algorithm>
 #include <charconv>
 
-#include "console/console.h"
 #include "console/cp866.h"
-#include "entry/entry_screen.h"
+#include "console/printable.h"
 
 namespace pm {
 
@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kProgramWord = "program";
-constexpr int kMaxCommands = kProgramSize - 1;  // the end position takes the last one
 
 struct Failure {
   CatalogueError error;
@@ -37,7 +36,9 @@ std::vector<std::string_view> LinesOf(std::string_view file) {
   while (!file.empty()) {
     const std::size_t end = file.find('\n');
     std::string_view line = file.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Only a CR before an LF is part of a line end; the file's last byte is not.
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     lines.push_back(line);
     if (end == std::string_view::npos) break;
     file.remove_prefix(end + 1);
@@ -95,15 +96,22 @@ std::string ParseName(std::string_view rest, int line) {
   if (!IsBlank(rest.substr(i + 1))) Fail(line, "text after the program's name");
   std::string name;
   for (std::size_t k = 0; k < utf8.size();) {
+    const std::size_t at = k;
     const char32_t c = detail::DecodeUtf8(utf8.data(), utf8.size(), k);
     const int byte = Cp866ByteOf(c);
-    if (c < 32 || byte < 32)
-      Fail(line, "the name has a character that code page 866 does not have");
+    if (c < 32)
+      Fail(line, "the name has a control character (" + Printable(utf8.substr(at, 1)) + ")");
+    if (byte < 0) Fail(line, "the name has a character that code page 866 does not have");
+    // Glyphs such as "♪" share their code-page byte with a control character.
+    if (byte < 32)
+      Fail(line, "the name has \"" + utf8.substr(at, k - at) +
+                     "\", which code page 866 keeps among its control characters");
     name += static_cast<char>(byte);
   }
   if (name.empty()) Fail(line, "the program's name is empty");
-  if (name.size() > kMaxTextLine)
-    Fail(line, "the program's name is longer than " + std::to_string(kMaxTextLine) + " characters");
+  if (name.size() > kMaxProgramName)
+    Fail(line,
+         "the program's name is longer than " + std::to_string(kMaxProgramName) + " characters");
   return name;
 }
 
@@ -113,7 +121,7 @@ long ParseNumber(std::string_view word, int line, const char* what) {
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || error != std::errc() || end != word.data() + word.size() || word[0] == '-' ||
       word[0] == '+')
-    Fail(line, std::string(what) + " is not a plain decimal number: \"" + std::string(word) + "\"");
+    Fail(line, std::string(what) + " is not a plain decimal number: \"" + Printable(word) + "\"");
   return value;
 }
 
@@ -147,7 +155,7 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   const std::vector<std::string_view> words = WordsOf(text);
   if (words.size() < 2) Fail(line, "a command needs its number and its code");
   if (ParseNumber(words[0], line, "the command's number") != number)
-    Fail(line, "command " + std::string(words[0]) + " where command " + std::to_string(number) +
+    Fail(line, "command " + Printable(words[0]) + " where command " + std::to_string(number) +
                    " was due");
   ParsedCommand command{line, ParseNumber(words[1], line, "the code"), {}};
   const std::size_t code_end =
@@ -156,29 +164,29 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   if (rest.empty() || (rest == "-" && command.code == OpStop)) return command;
   for (std::size_t start = 0;;) {
     const std::size_t comma = rest.find(',', start);
-    const std::string_view address = Stripped(rest.substr(start, comma - start));
-    if (address.find_first_of(" \t") != std::string_view::npos)
+    const std::string_view piece = Stripped(rest.substr(start, comma - start));
+    const std::vector<std::string_view> addresses = WordsOf(piece);
+    // Two addresses with a blank between them: the comma is missing only where two are due.
+    if (addresses.size() > 1 && command.code == OpJump)
       Fail(line, "the addresses of a jump are written with a comma between them");
-    command.addresses.push_back(ParseNumber(address, line, "an address"));
+    if (addresses.empty()) command.addresses.push_back(ParseNumber(piece, line, "an address"));
+    for (std::string_view address : addresses)
+      command.addresses.push_back(ParseNumber(address, line, "an address"));
     if (comma == std::string_view::npos) return command;
     start = comma + 1;
   }
-}
-
-std::size_t AddressesOf(long code) {
-  return code == OpStop ? 0 : code == OpJump ? 2 : 1;
 }
 
 // The check the entry screen makes: every address names one of the program's commands.
 void CheckCommand(const ParsedCommand& c, long commands) {
   if (c.code < OpLeft || c.code > OpStop)
     Fail(c.line, "code " + std::to_string(c.code) + " is not one of 1 to 6");
-  if (c.addresses.size() != AddressesOf(c.code))
-    Fail(c.line, "code " + std::to_string(c.code) + " takes " +
-                     std::to_string(AddressesOf(c.code)) + " address(es), not " +
-                     std::to_string(c.addresses.size()));
+  const auto taken = static_cast<std::size_t>(AddressesOf(c.code));
+  if (c.addresses.size() != taken)
+    Fail(c.line, "code " + std::to_string(c.code) + " takes " + std::to_string(taken) +
+                     " address(es), not " + std::to_string(c.addresses.size()));
   for (long address : c.addresses)
-    if (address < 1 || address > commands)
+    if (!NamesACommand(address, commands))
       Fail(c.line, "address " + std::to_string(address) +
                        " names no command of the program (1 to " + std::to_string(commands) + ")");
 }
@@ -206,6 +214,26 @@ std::vector<std::string> Trimmed(std::vector<std::string> notes) {
   return notes;
 }
 
+// "postmachine catalogue 1"; a later version is a file of a newer postmachine.
+void CheckFirstLine(std::string_view line) {
+  const std::vector<std::string_view> words = WordsOf(line);
+  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLine);
+  const std::string_view version = ours.back();
+  if (words.size() == ours.size() && std::equal(ours.begin(), ours.end() - 1, words.begin())) {
+    if (words.back() == version) return;
+    const std::string_view word = words.back();
+    const bool number = word.find_first_not_of("0123456789") == std::string_view::npos;
+    // Versions are whole numbers without leading zeros: a longer one is a later one.
+    const bool later =
+        word.size() > version.size() || (word.size() == version.size() && word > version);
+    if (number && word[0] != '0' && later)
+      Fail(1, "a newer catalogue format (" + std::string(word) + "); this postmachine reads " +
+                  std::string(version));
+  }
+  Fail(1, "not a postmachine catalogue: the first line must be \"" +
+              std::string(kCatalogueFirstLine) + "\"");
+}
+
 class Parser {
  public:
   CatalogueText Parse(std::string_view file) {
@@ -219,9 +247,7 @@ class Parser {
       if (lines[i].find('\r') != std::string_view::npos)
         Fail(static_cast<int>(i) + 1, "a carriage return that is not part of a CRLF line end");
     }
-    if (lines.empty() || WordsOf(lines[0]) != WordsOf(kCatalogueFirstLine))
-      Fail(1, "not a postmachine catalogue: the first line must be \"" +
-                  std::string(kCatalogueFirstLine) + "\"");
+    CheckFirstLine(lines.empty() ? std::string_view() : lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) Take(lines[i], static_cast<int>(i) + 1);
     EndProgram();
     text_.trailing_notes = Trimmed(std::move(notes_));
@@ -231,13 +257,13 @@ class Parser {
  private:
   void Take(std::string_view line, int number) {
     if (IsBlank(line) || IsComment(line)) {
-      EndProgram();
+      commands_ended_ = in_program_;
       notes_.emplace_back(line);
       return;
     }
     const std::vector<std::string_view> words = WordsOf(line);
     if (words[0] == kProgramWord) return BeginProgram(line, number);
-    if (!in_program_) Fail(number, "a command outside a program, or a line that is none");
+    if (!in_program_ || commands_ended_) Fail(number, WhyNoCommand(words[0]));
     if (commands_.size() == static_cast<std::size_t>(kMaxCommands))
       Fail(number, "more than " + std::to_string(kMaxCommands) + " commands");
     commands_.push_back(ParseCommand(line, number, static_cast<int>(commands_.size()) + 1));
@@ -249,23 +275,41 @@ class Parser {
       Fail(number, "more than " + std::to_string(kCatalogueCapacity) + " programs");
     const std::size_t at = line.find(kProgramWord) + kProgramWord.size();
     name_ = ParseName(line.substr(at), number);
+    program_notes_ = std::move(notes_);
+    notes_.clear();
     in_program_ = true;
   }
 
-  // A program ends at the first line that is not one of its commands.
+  // What a line that is not a `program` line stands in for, where no command may stand.
+  std::string WhyNoCommand(std::string_view first_word) const {
+    const bool numbered = first_word.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!numbered) return "a line that is neither a program, a command nor a comment";
+    if (!in_program_) return "a command before the first program";
+    const bool commented = std::any_of(notes_.begin(), notes_.end(), IsComment);
+    return std::string(commented ? "a comment" : "a blank line") +
+           " between the commands of a program: comments and blank lines stand between programs";
+  }
+
+  // A program's commands end at the first line that is none of them, and the program is
+  // checked at the next one or at the file's end, so that a command after a comment is
+  // refused for what it is.
   void EndProgram() {
     if (!in_program_) return;
-    text_.programs.push_back(MakeProgram(std::move(name_), commands_, Trimmed(std::move(notes_))));
+    text_.programs.push_back(
+        MakeProgram(std::move(name_), commands_, Trimmed(std::move(program_notes_))));
     commands_.clear();
-    notes_.clear();
+    program_notes_.clear();
     in_program_ = false;
+    commands_ended_ = false;
   }
 
   CatalogueText text_;
   bool in_program_ = false;
   std::string name_;
+  bool commands_ended_ = false;  // a comment or a blank line after the program's commands
   std::vector<ParsedCommand> commands_;
-  std::vector<std::string> notes_;
+  std::vector<std::string> program_notes_;  // the lines before the program
+  std::vector<std::string> notes_;          // the lines since the last command
 };
 
 std::string QuotedName(std::string_view name) {

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "entry/catalogue_store.h"
 #include "entry/number_field.h"
 #include "shell/kit.h"
 
 namespace pm {
+
+// A name a catalogue file holds can be typed on the entry screen, and the other way round.
+static_assert(kMaxProgramName == kMaxTextLine);
 
 namespace {
 
@@ -265,15 +269,17 @@ bool ReadCommands(Context& ctx) {
   }
 }
 
-// Every address must name a command before the end position. The words the grid asked for
-// must also name a command at all (1 or more); the others hold 0 and are not held to that.
+// Every address a command's code takes must name one of the program's commands (those before
+// the end position). No word at all, asked for or not, may point past the last command; the
+// words no field asked for hold 0 and are not held to the rest.
 bool AddressesPass(const MachineState& st, int end) {
+  const int commands = end - 1;
   for (int p = 1; p <= end; ++p) {
-    if (st.WorkNext[p] > end - 1 || st.WorkAlt[p] > end - 1) return false;
+    if (st.WorkNext[p] > commands || st.WorkAlt[p] > commands) return false;
     if (p == end) break;
-    const int code = st.WorkOp[p];
-    if (code >= OpLeft && code <= OpErase && st.WorkNext[p] < 1) return false;
-    if (code == OpJump && st.WorkAlt[p] < 1) return false;
+    const int taken = AddressesOf(st.WorkOp[p]);
+    if (taken >= 1 && !NamesACommand(st.WorkNext[p], commands)) return false;
+    if (taken == 2 && !NamesACommand(st.WorkAlt[p], commands)) return false;
   }
   return true;
 }

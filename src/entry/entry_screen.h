@@ -7,9 +7,6 @@
 
 namespace pm {
 
-// The catalogue holds as many programs as it has end positions.
-inline constexpr int kCatalogueCapacity = kProgLenSlots;
-
 // Ends abandoned (ProgAborted[CurSlot]), restored (Restored) or with a new checked program
 // in the working program, its name and end position in slot CurSlot.
 void EnterProgram(Context& ctx);

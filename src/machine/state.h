@@ -2,6 +2,7 @@
 // working program, the catalogue and the flags through which the screens talk to each other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,24 @@ inline constexpr int kTapeReach = 50;  // cells on each side of the head
 inline constexpr int kProgramSize = 30;
 inline constexpr int kCatalogueSlots = 50;
 inline constexpr int kProgLenSlots = 30;
+
+// The catalogue holds as many programs as it has end positions.
+inline constexpr int kCatalogueCapacity = kProgLenSlots;
+// A program has room for its commands and the end position after the last.
+inline constexpr int kMaxCommands = kProgramSize - 1;
+// A program's name: as long as the entry screen's line lets one be typed.
+inline constexpr std::size_t kMaxProgramName = 126;
+
+// The addresses a command's code takes: two for a jump (empty cell, marked cell), none for a
+// stop, one for the others.
+constexpr int AddressesOf(long code) {
+  return code == OpStop ? 0 : code == OpJump ? 2 : 1;
+}
+// The rule of the entry screen's check and of the catalogue file alike: an address names one
+// of the program's commands.
+constexpr bool NamesACommand(long address, long commands) {
+  return address >= 1 && address <= commands;
+}
 
 using TapeCells = Indexed<char, -kTapeReach, kTapeReach>;
 using ProgramWords = Indexed<std::int16_t, 1, kProgramSize>;

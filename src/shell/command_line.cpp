@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/printable.h"
+
 namespace pm {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -16,9 +18,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (!options_end && argument == "--version") {
       return {CommandLine::Action::kVersion, {}, {}};
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
-      return {CommandLine::Action::kWrongUse, {}, "unknown option " + std::string(argument)};
+      return {CommandLine::Action::kWrongUse, {}, "unknown option " + Printable(argument)};
     } else if (line.file) {
       return {CommandLine::Action::kWrongUse, {}, "one catalogue file at most"};
+    } else if (argument.empty()) {
+      return {CommandLine::Action::kWrongUse, {}, "the catalogue file's name is empty"};
     } else {
       line.file = std::string(argument);
     }
@@ -31,8 +35,8 @@ std::string UsageText() {
          "       postmachine --help | --version\n"
          "A teaching simulator of the Post machine on an 80x25 text screen.\n"
          "FILE is a catalogue of programs: read at the start, written at every change\n"
-         "(created at the first one when it does not exist). Without FILE, the programs\n"
-         "typed in live until the program ends.\n";
+         "(created when it does not exist, in a folder that does). One postmachine at a\n"
+         "time per file. Without FILE, the programs typed in live until the program ends.\n";
 }
 
 std::string VersionText() {

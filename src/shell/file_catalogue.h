@@ -3,22 +3,20 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "console/document_file.h"
-#include "entry/catalogue_format.h"
-#include "entry/catalogue_store.h"
+#include "entry/text_catalogue_store.h"
 
 namespace pm {
 
-class FileCatalogue : public CatalogueStore {
+class FileCatalogue : public TextCatalogueStore {
  public:
   // False, with the line for stderr in `message`, when the program must not start: the file
-  // is open in another postmachine, cannot be read, or is not a good catalogue.
+  // is open in another postmachine, cannot be read, or is not a good catalogue. True with a
+  // `message` when the start has something to say all the same.
   bool Open(const std::string& path, std::string& message);
-
-  void Fill(MachineState& st) override;
-  Kept Keep(const MachineState& st) override;
+  // The program's end: a file created by Open and never saved into is removed.
+  void Close() { file_.Close(); }
 
   // What the end of the program says on stderr about the file: "" when all was saved.
   std::string EndReport() const;
@@ -26,10 +24,11 @@ class FileCatalogue : public CatalogueStore {
   bool Unsaved() const { return !last_error_.empty(); }
 
  private:
+  Kept Write(const std::string& text) override;
+  std::string Where() const;
+
   std::string path_;  // as the user named it
   DocumentFile file_;
-  CatalogueText loaded_;
-  PerSlot<std::vector<std::string>> notes_;
   bool changed_ = false;
   bool told_read_only_ = false;
   std::string last_error_;

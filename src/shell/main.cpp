@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
   std::optional<pm::FileCatalogue> catalogue;
   if (line.file) {
     std::string message;
-    if (!catalogue.emplace().Open(*line.file, message)) {
-      std::fputs(message.c_str(), stderr);
-      return 2;
-    }
+    const bool opened = catalogue.emplace().Open(*line.file, message);
+    std::fputs(message.c_str(), stderr);
+    if (!opened) return 2;
   }
   int code = RunOnTerminal(catalogue ? &*catalogue : nullptr);
   if (catalogue) {
+    catalogue->Close();
     std::fputs(catalogue->EndReport().c_str(), stderr);
     if (catalogue->Unsaved() && code == 0) code = 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The catalogue file end to end: a program typed under FILE is in FILE at once, a new run
 # finds, restores and runs it, a deletion takes it out; a run without FILE touches no file;
-# bad and locked files stop the start; failed saves are shown and reported.
+# bad, odd and locked files stop the start; failed saves are shown and reported; read-only
+# files are told and take no lock.
 . "$(dirname "$0")/tmux_lib.sh"
 bin=$(realpath "$1")
 work="$E2E_DIR/work"
@@ -35,8 +36,24 @@ type_program "шаг"
 wait_for " РЕЖИМЫ РАБОТЫ:"
 [ "$(cat "$work/tasks.pmc")" = "$kStored" ] || fail "FILE holds: $(cat "$work/tasks.pmc")"
 # A second postmachine on the same file stops at once.
-expect_refused "postmachine: $work/tasks.pmc: the file is open in another postmachine" \
-  "$bin" "$work/tasks.pmc"
+readonly kLocked="the file is open in another postmachine"
+expect_refused "postmachine: $work/tasks.pmc: $kLocked" "$bin" "$work/tasks.pmc"
+# The lock is on the file: by any other name, from another mount or network namespace.
+ln "$work/tasks.pmc" "$work/hard.pmc"
+ln -s tasks.pmc "$work/symbolic.pmc"
+for other in hard.pmc symbolic.pmc; do
+  expect_refused "postmachine: $work/$other: $kLocked" "$bin" "$work/$other"
+done
+if [ "$(id -u)" = 0 ] && unshare -n -m true 2>/dev/null; then
+  expect_refused "postmachine: $work/tasks.pmc: $kLocked" unshare -n "$bin" "$work/tasks.pmc"
+  mkdir "$work/mounted"
+  expect_refused "postmachine: $work/mounted/tasks.pmc: $kLocked" unshare -m sh -c \
+    'mount --bind "$1" "$2" && exec "$3" "$2/tasks.pmc"' - "$work" "$work/mounted" "$bin"
+  rmdir "$work/mounted"
+else
+  echo "skipped: another network namespace and a bind mount need root and unshare"
+fi
+rm "$work/hard.pmc" "$work/symbolic.pmc"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"
 send Escape
@@ -76,10 +93,52 @@ send Escape
 [ "$(wait_exit)" = 0 ] || fail "no clean end after the deletion"
 tm kill-server
 
-# A bad file stops the start with its line, before any screen.
+# A FILE that does not exist yet is there, locked, while the program runs, and gone again
+# after a run that stored nothing in it.
+PROGRAM_ARGS="$work/new.pmc" start_at_main_menu "$bin"
+[ -f "$work/new.pmc" ] || fail "a new FILE was not created at the start"
+expect_refused "postmachine: $work/new.pmc: $kLocked" "$bin" "$work/new.pmc"
+send Escape
+[ "$(wait_exit)" = 0 ] || fail "no clean end with a new file"
+[ ! -e "$work/new.pmc" ] || fail "a new FILE that stored nothing was left behind"
+tm kill-server
+
+# A bad file stops the start with its line, before any screen; what it quotes from the file,
+# and the file's name, with their control characters escaped.
 printf 'postmachine catalogue 1\nprogram "p"\n1 2 2\n' > "$work/bad.pmc"
 expect_refused "postmachine: $work/bad.pmc:3: address 2 names no command of the program (1 to 1)" \
   "$bin" "$work/bad.pmc"
+printf 'postmachine catalogue 1\nprogram "p"\n1 2 \033]0;owned\a\n' > "$work/"$'\e[2J'".pmc"
+expect_refused "postmachine: $work/\\e[2J.pmc:3: an address is not a plain decimal number: \"\\e]0;owned\\x07\"" \
+  "$bin" "$work/"$'\e[2J'".pmc"
+
+# Only a regular file in a folder that is there: anything else is refused at once.
+mkfifo "$work/fifo.pmc"
+mkdir "$work/folder.pmc"
+for case in "$work/fifo.pmc|not a regular file (a FIFO)" \
+  "/dev/null|not a regular file (a character device)" \
+  "$work/folder.pmc|not a regular file (a folder)" \
+  "$work/none/tasks.pmc|there is no folder $work/none"; do
+  expect_refused "postmachine: ${case%%|*}: ${case#*|}" "$bin" "${case%%|*}"
+done
+expect_refused "postmachine: the catalogue file's name is empty
+$("$bin" --help)" "$bin" ""
+rm -r "$work/fifo.pmc" "$work/folder.pmc"
+
+# Root saving another user's file leaves it theirs.
+if [ "$(id -u)" = 0 ]; then
+  printf 'postmachine catalogue 1\n' > "$work/theirs.pmc"
+  chown 65534:65534 "$work/theirs.pmc"
+  PROGRAM_ARGS="$work/theirs.pmc" start_at_main_menu "$bin"
+  type_program "шаг"
+  [ "$(quit_from_modes_menu)" = 0 ] || fail "no clean end with another user's file"
+  grep -qF 'program "шаг"' "$work/theirs.pmc" || fail "the program was not saved: $(cat "$work/theirs.pmc")"
+  [ "$(stat -c %u:%g "$work/theirs.pmc")" = 65534:65534 ] ||
+    fail "the save gave the file to $(stat -c %U:%G "$work/theirs.pmc")"
+  tm kill-server
+else
+  echo "skipped: giving a file to another user needs root"
+fi
 
 # save_fails WHAT REASON: the entry screen says so and the end reports it with exit code 1.
 save_fails() {
@@ -98,7 +157,7 @@ PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
 save_fails 'rm -r "$work/sub"; touch "$work/sub"' "Not a directory"
 rm -f "$work/sub"; mkdir -p "$work/sub"
 PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
-save_fails 'mkdir "$FILE"' "Is a directory"
+save_fails 'rm -f "$FILE"; mkdir "$FILE"' "Is a directory"
 # A full disk: a file-size limit of 512 bytes, which a file of 600 bytes of notes passes,
 # and the line on stderr does not.
 rm -rf "$FILE"
@@ -106,19 +165,26 @@ printf 'postmachine catalogue 1\n# %0600d\n' 0 > "$FILE"
 PROGRAM_PREFIX='ulimit -f 1; trap "" XFSZ;' PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
 save_fails ':' "File too large"
 
-# A file its user cannot write: told at the first change, reported at the end, exit code 0.
+# Read-only when a save cannot work (the file, or the folder a save needs): told at the first
+# change, the reason at the end, exit code 0. A read-only open takes no lock: the file's
+# writer (root) gets past it to the terminal check.
 if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
-  printf 'postmachine catalogue 1\n' > "$work/sub/tasks.pmc"
   chmod 755 "$E2E_DIR" "$work" "$work/sub"
-  PROGRAM_WRAPPER="setpriv --reuid=65534 --regid=65534 --clear-groups" PROGRAM_ARGS="$FILE" \
-    start_at_main_menu "$bin"
-  type_program "шаг"
-  wait_for "КАТАЛОГ ТОЛЬКО ДЛЯ ЧТЕНИЯ"
-  [ "$(quit_from_modes_menu)" = 0 ] || fail "a read-only file did not end with exit code 0"
-  [ "$(program_stderr)" = "postmachine: $FILE: the file cannot be written; the changes were not saved" ] ||
-    fail "stderr: $(program_stderr)"
-  [ "$(cat "$FILE")" = "postmachine catalogue 1" ] || fail "the read-only file was changed"
+  for case in "644|the file cannot be written" "666|its folder cannot be written into"; do
+    printf 'postmachine catalogue 1\n' > "$FILE"
+    chmod "${case%%|*}" "$FILE"
+    PROGRAM_WRAPPER="setpriv --reuid=65534 --regid=65534 --clear-groups" PROGRAM_ARGS="$FILE" \
+      start_at_main_menu "$bin"
+    expect_refused "postmachine: standard input and output must be a terminal" "$bin" "$FILE"
+    type_program "шаг"
+    wait_for "КАТАЛОГ ТОЛЬКО ДЛЯ ЧТЕНИЯ"
+    [ "$(quit_from_modes_menu)" = 0 ] || fail "a read-only file did not end with exit code 0"
+    [ "$(program_stderr)" = "postmachine: $FILE: ${case#*|}; the changes were not saved" ] ||
+      fail "stderr: $(program_stderr)"
+    [ "$(cat "$FILE")" = "postmachine catalogue 1" ] || fail "the read-only file was changed"
+    tm kill-server
+  done
 else
-  echo "note: the binary cannot be run as nobody here; the read-only case is left to the unit tests"
+  echo "skipped: the binary cannot be run as nobody here; the read-only cases are left to the unit tests"
 fi
 echo "1 passed, 0 failed"

@@ -1,6 +1,7 @@
 // Kills a process with SIGKILL again and again while it saves a catalogue file in a loop,
 // alternating a small and a full catalogue, the way the entry screen saves it; after every
-// kill the file must parse and hold one of the two, never a mix or a torn end.
+// kill the file must parse and hold one of the two, never a mix or a torn end. A temporary
+// file a kill leaves is removed by the next open: at the end the folder holds FILE alone.
 //   save_crash ROUNDS
 #include <signal.h>
 #include <sys/wait.h>
@@ -49,6 +50,10 @@ std::string Read(const std::string& path) {
   return out.str();
 }
 
+int FilesIn(const std::string& folder) {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,26 +62,44 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder) == nullptr) return 2;
   const std::string path = std::string(folder) + "/tasks.pmc";
   std::mt19937 random(12345);
-  int saved_rounds = 0;
+  int saved_rounds = 0, left_behind = 0;
   for (int round = 0; round < rounds; ++round) {
     const pid_t child = fork();
     if (child == 0) SaveForever(path);
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    if (!std::filesystem::exists(path)) continue;  // killed before the first save ended
-    ++saved_rounds;
+    if (!std::filesystem::exists(path)) continue;  // killed before the file was made
+    left_behind += FilesIn(folder) - 1;
     pm::CatalogueText text;
     pm::CatalogueError error;
-    if (!pm::ParseCatalogue(Read(path), text, error) ||
-        (text.programs.size() != 1 && text.programs.size() != 30)) {
+    const bool whole = pm::ParseCatalogue(Read(path), text, error);
+    // Empty only as the program made it at its start, before any save ended.
+    const std::size_t programs = text.programs.size();
+    if (!whole || (programs != 1 && programs != 30 && (programs != 0 || saved_rounds > 0))) {
       std::fprintf(stderr, "round %d: a torn catalogue (line %d: %s)\n", round, error.line,
                    error.what.c_str());
       return 1;
     }
+    saved_rounds += programs > 0;
+  }
+  {
+    pm::FileCatalogue catalogue;
+    std::string message;
+    if (!catalogue.Open(path, message)) {
+      std::fprintf(stderr, "the last open failed: %s", message.c_str());
+      return 1;
+    }
+    if (FilesIn(folder) != 1) {
+      std::fprintf(stderr, "after the next open the folder holds %d files\n", FilesIn(folder));
+      return 1;
+    }
   }
   std::filesystem::remove_all(folder);
-  std::printf("%d rounds, %d with a saved file, every one whole\n", rounds, saved_rounds);
+  std::printf(
+      "%d rounds, %d with a saved file, every one whole; %d temporary file(s) left by "
+      "a kill, each removed by the next open\n",
+      rounds, saved_rounds, left_behind);
   std::printf("1 passed, 0 failed\n");
   return saved_rounds > 0 ? 0 : 1;
 }

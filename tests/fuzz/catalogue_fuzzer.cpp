@@ -1,7 +1,7 @@
 // libFuzzer entry: arbitrary bytes as a catalogue file. The parser must never crash; a file it
-// refuses leaves the text empty and names a line of the file; a file it takes, once written
-// back, is in the writer's form: it reads again as the same catalogue and writes back to the
-// very same bytes.
+// refuses leaves the text empty, names a line of the file and says why without quoting any
+// control character raw; a file it takes, once written back, is in the writer's form: it
+// reads again as the same catalogue and writes back to the very same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.line < 0 || static_cast<std::size_t>(error.line) > LineCount(file))
       Broken("a refusal names a line the file does not have");
     if (error.what.empty()) Broken("a refusal without a reason");
+    for (const char c : error.what)
+      if ((c >= 0 && c < 32) || c == 127) Broken("a refusal quotes a control character raw");
     return 0;
   }
   const std::string written = pm::FormatCatalogue(text);
