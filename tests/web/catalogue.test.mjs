@@ -1,7 +1,9 @@
 // The catalogue controls under the screen: a file opened (checked by the program's own
 // reader, a bad one refused with its line and nothing restarted), the catalogue saved as a
-// download, passed on as a link, kept in this browser's storage, and the question asked
-// before programs that are saved nowhere would be lost.
+// download, passed on as a link (inflated only up to the reader's limit), kept in this
+// browser's storage by one tab at a time, the tab's own copy a reload comes back with, the
+// questions asked before programs that are saved nowhere would be lost, and the keys the
+// controls keep.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { deflateRawSync } from 'node:zlib';
@@ -33,11 +35,12 @@ after(async () => {
   await env.close();
 });
 
-// From the main menu: a new program "шаг" typed and checked, then back in the main menu.
-async function typeStep(program) {
+// From the main menu: a new program "шаг" (or `name`: 1 4 2, 2 6) typed and checked, then
+// back in the main menu.
+async function typeStep(program, name = 'шаг') {
   await program.press('Down', 'Enter');
   await program.waitForText('Введите имя новой программы:');
-  await program.type('шаг');
+  await program.type(name);
   await program.press('Enter');
   await program.waitForText(NEW_PROGRAM);
   for (const field of ['4', '2', '6']) {
@@ -97,6 +100,35 @@ async function waitForMessage(program, part) {
 
 async function stored(program) {
   return program.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
+}
+
+// Ticking the box stores once the tab knows it holds the browser's storage.
+async function waitForStored(program, text) {
+  await program.page.waitForFunction(([key, t]) => localStorage.getItem(key) === t, [STORAGE_KEY, text]);
+}
+
+// What the page says about who keeps the programs ('' when it says nothing).
+async function keepingNote(program) {
+  return program.page.evaluate(() => {
+    const line = document.getElementById('catalogue-keeping');
+    return line.hidden ? '' : line.textContent;
+  });
+}
+
+// Closes the tab as its user would: 'asked' when the browser's leave-page question came
+// (it is then answered "leave"), 'closed' when the tab closed without one.
+async function closeTab(program) {
+  const outcome = new Promise((resolve) => {
+    program.page.once('dialog', (dialog) => {
+      resolve(dialog.type() === 'beforeunload' ? 'asked' : dialog.type());
+      dialog.accept();
+    });
+    program.page.once('close', () => resolve('closed'));
+  });
+  await program.page.close({ runBeforeUnload: true });
+  const seen = await outcome;
+  await program.close();
+  return seen;
 }
 
 async function download(program) {
@@ -209,7 +241,30 @@ describe('saving the catalogue', () => {
   });
 });
 
+const MIB = 1 << 20;
+
+// A good catalogue of exactly `size` bytes, in the writer's form: the version line, a blank
+// line, comment lines.
+function catalogueOfSize(size) {
+  const head = 'postmachine catalogue 1\n\n';
+  const rest = size - head.length;
+  return head + '#\n'.repeat(Math.floor(rest / 2) - 1) + (rest % 2 ? '##\n' : '#\n');
+}
+
 describe('a link to the catalogue', () => {
+  test('a link of exactly 1 MiB, the largest catalogue, is read whole', async () => {
+    const text = catalogueOfSize(MIB);
+    assert.equal(Buffer.byteLength(text), MIB);
+    const fragment = '#catalogue=' + deflateRawSync(text).toString('base64url');
+    const program = await openAtIntro(env, { address: env.url + 'index.html' + fragment });
+    assert.equal(await message(program), '');
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.equal((await download(program)).text, text);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
   test('it is copied and shown; a fresh page opened with it has the catalogue', async () => {
     const program = await openAtMainMenu(env);
     await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
@@ -256,6 +311,14 @@ describe('a link to the catalogue', () => {
     ['a bad catalogue',
       '#catalogue=' + deflateRawSync('postmachine catalogue 1\nprogram "x"\n1 7\n').toString('base64url'),
       'Ссылка на каталог испорчена: строка 3: code 7 is not one of 1 to 6'],
+    ['1 MiB and a byte', '#catalogue=' + deflateRawSync(catalogueOfSize(MIB + 1)).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
+    ['64 MiB', '#catalogue=' + deflateRawSync(Buffer.alloc(64 * MIB, '#')).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
+    // Refused before its end is reached: the inflating stops at 1 MiB and a byte.
+    ['64 MiB, garbled at its end', '#catalogue=' + Buffer.concat(
+        [deflateRawSync(Buffer.alloc(64 * MIB, '#')), Buffer.from('junk')]).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
   ];
   for (const [what, fragment, said] of badLinks) {
     test(`a bad link (${what}) says so; the program starts with an empty catalogue`, async () => {
@@ -271,25 +334,24 @@ describe('a link to the catalogue', () => {
 });
 
 describe('keeping the programs in this browser', () => {
-  test('off by default: nothing is stored and a reload starts empty', async () => {
+  test('off by default: nothing is stored, a new tab starts empty', async () => {
     const program = await openAtMainMenu(env);
     assert.equal(await program.page.isChecked('#catalogue-keep'), false);
     await typeStep(program);
     assert.equal(await stored(program), null);
-    await program.page.reload();
-    await program.waitForText(INTRO);
-    await program.press('Esc');
-    await program.waitForText(MAIN_MENU);
-    assert.equal(await lookUp(program, 'шаг'), 'new');
+    const other = await openAtMainMenu(env, { besides: program });
+    assert.equal(await lookUp(other, 'шаг'), 'new');
+    await other.close();
     await program.close();
   });
 
-  test('on: a typed program survives a reload; off again: the storage is cleared', async () => {
+  test('on: a typed program is kept for a new tab; off again: the storage is cleared', async () => {
     const program = await openAtMainMenu(env);
     await program.page.check('#catalogue-keep');
-    assert.equal(await stored(program), 'postmachine catalogue 1\n');
+    await waitForStored(program, 'postmachine catalogue 1\n');
     await typeStep(program);
     assert.equal(await stored(program), STEP_CATALOGUE);
+    assert.equal(await keepingNote(program), '');
 
     await program.page.reload();
     await program.waitForText(INTRO);
@@ -301,15 +363,136 @@ describe('keeping the programs in this browser', () => {
 
     await program.page.uncheck('#catalogue-keep');
     assert.equal(await stored(program), null);
-    await program.page.reload();
-    await program.waitForText(INTRO);
-    assert.equal(await program.page.isChecked('#catalogue-keep'), false);
-    await program.press('Esc');
-    await program.waitForText(MAIN_MENU);
-    assert.equal(await lookUp(program, 'шаг'), 'new');
+    const other = await openAtMainMenu(env, { besides: program });
+    assert.equal(await other.page.isChecked('#catalogue-keep'), false);
+    assert.equal(await lookUp(other, 'шаг'), 'new');
     assert.deepEqual(program.errors, []);
+    await other.close();
     await program.close();
   });
+
+  // Plain http has no Web Locks: there the tabs agree over a BroadcastChannel.
+  const withoutLocks = (page) => page.addInitScript(() => { delete Navigator.prototype.locks; });
+  for (const [how, beforeLoad, locks] of [['Web Locks', undefined, true],
+    ['a channel handshake, without Web Locks', withoutLocks, false]]) {
+    test(`two tabs (${how}): one holds the storage, the other keeps its programs to itself`, async () => {
+      const first = await openAtMainMenu(env, { beforeLoad });
+      assert.equal(await first.page.evaluate(() => 'locks' in navigator), locks);
+      await first.page.check('#catalogue-keep');
+      await waitForStored(first, 'postmachine catalogue 1\n');
+      await typeStep(first);
+
+      const second = await openAtMainMenu(env, { besides: first, beforeLoad });
+      assert.equal(await second.page.isChecked('#catalogue-keep'), true);
+      assert.match(await keepingNote(second), /^Программы в этом браузере хранит другая вкладка\./);
+      assert.equal(await keepingNote(first), '');
+      // The second tab starts with what the browser keeps, and goes on on its own.
+      assert.equal(await lookUp(second, 'шаг'), 'found');
+      await restoreFound(second, [[9, COMMAND_1]]);
+      await second.press('Enter');
+      await second.waitForText(' РЕЖИМЫ РАБОТЫ:');
+      await second.press('Esc');
+      await second.waitForText(MAIN_MENU);
+      await typeStep(second, 'два');
+      assert.equal(await stored(second), STEP_CATALOGUE);
+      await typeStep(first, 'три');
+      const kept = await stored(first);
+      assert.match(kept, /program "три"/);
+      assert.doesNotMatch(kept, /два/);
+
+      // Reloaded, the second tab has its own programs back and still writes nothing.
+      await second.page.reload();
+      await second.waitForText(INTRO);
+      await second.press('Esc');
+      await second.waitForText(MAIN_MENU);
+      assert.match(await keepingNote(second), /^Программы в этом браузере хранит другая вкладка\./);
+      assert.equal(await lookUp(second, 'два'), 'found');
+      assert.equal(await stored(second), kept);
+      assert.deepEqual([...first.errors, ...second.errors], []);
+      // Its programs are nowhere else: leaving it asks; the first one's are kept.
+      assert.equal(await closeTab(second), 'asked');
+      assert.equal(await closeTab(first), 'closed');
+    });
+  }
+});
+
+describe('a reload and leaving the page', () => {
+  test('a reload gives the typed programs back; a new tab does not see them', async () => {
+    const program = await openAtMainMenu(env);
+    await typeStep(program);
+    await program.page.reload();
+    await program.waitForText(INTRO);
+    assert.equal(await message(program), '');
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.deepEqual(await download(program), { name: 'postmachine.pmc', text: STEP_CATALOGUE });
+    assert.equal(await lookUp(program, 'шаг'), 'found');
+    await restoreFound(program, [[9, COMMAND_1], [10, COMMAND_2]]);
+    assert.equal(await stored(program), null);
+    const other = await openAtMainMenu(env, { besides: program });
+    assert.equal(await lookUp(other, 'шаг'), 'new');
+    assert.deepEqual(program.errors, []);
+    await other.close();
+    await program.close();
+  });
+
+  // Each case leaves the tab at the main menu, after a key (a browser asks only on a page
+  // its user has touched).
+  const reloaded = async (program) => {
+    await program.page.reload();
+    await program.waitForText(INTRO);
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+  };
+  const cases = [
+    { what: 'typed and saved nowhere', asks: true, steps: [typeStep] },
+    { what: 'typed, then the tab reloaded', asks: true, steps: [typeStep, reloaded] },
+    { what: 'downloaded', asks: false, steps: [typeStep, download] },
+    { what: 'downloaded, then the tab reloaded', asks: false, steps: [typeStep, download, reloaded] },
+    { what: 'typed after the download', asks: true, steps: [typeStep, download, (p) => typeStep(p, 'два')] },
+    { what: 'kept in this browser', asks: false, steps: [async (program) => {
+      await program.page.check('#catalogue-keep');
+      await waitForStored(program, 'postmachine catalogue 1\n');
+    }, typeStep] },
+    { what: 'opened from a file, unchanged', asks: false, steps: [async (program) => {
+      await chooseFile(program, 'уроки.pmc', LESSONS);
+      await program.waitForText(INTRO);
+      await program.press('Esc');
+      await program.waitForText(MAIN_MENU);
+    }] },
+    { what: 'none at all', asks: false, steps: [] },
+  ];
+  for (const { what, asks, steps } of cases) {
+    test(`closing the tab, programs ${what}: ${asks ? 'the browser asks' : 'no question'}`, async () => {
+      const program = await openAtMainMenu(env);
+      for (const step of steps) await step(program);
+      assert.deepEqual(program.errors, []);
+      assert.equal(await closeTab(program), asks ? 'asked' : 'closed');
+    });
+  }
+});
+
+describe('the page\'s own controls keep their keys', () => {
+  const controls = [
+    ['the link field', '#catalogue-link', makeLink],
+    ['the check box', '#catalogue-keep', null],
+    ['a button', '#catalogue-save', null],
+  ];
+  for (const [what, selector, show] of controls) {
+    test(`Down and ESC in ${what} never reach the program`, async () => {
+      const program = await openAtMainMenu(env);
+      if (show) await show(program);
+      await program.page.focus(selector);
+      // Down would move the pointer to "Ввод программы", ESC would end the program.
+      await program.press('Down', 'Esc');
+      assert.equal(await program.page.evaluate(() => document.activeElement === document.body), true,
+          'ESC gives the keys back to the program');
+      await program.press('Enter');
+      await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+      assert.deepEqual(program.errors, []);
+      await program.close();
+    });
+  }
 });
 
 describe('opening another catalogue over the current one', () => {
