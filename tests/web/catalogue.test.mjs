@@ -472,6 +472,43 @@ describe('a reload and leaving the page', () => {
   }
 });
 
+describe('a link opened over programs', () => {
+  test('in a tab with unsaved programs, the tab keeps them and the link waits in its field', async () => {
+    const program = await openAtMainMenu(env);
+    await typeStep(program);
+    const link = env.url + 'index.html#catalogue=' + deflateRawSync(LESSONS).toString('base64url');
+    // Another address in the same tab, then the link: a new page, the tab's copy still there.
+    await program.page.goto('about:blank');
+    await program.page.goto(link);
+    await program.waitForText(INTRO);
+    await waitForMessage(program, 'Ссылка на каталог не открыта: в этой вкладке есть несохранённые программы.');
+    assert.equal(await program.page.inputValue('#catalogue-link'), link);
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.equal(await lookUp(program, 'шаг'), 'found');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  test('with programs kept in the browser, a link in a new tab leaves them stored', async () => {
+    const keeper = await openAtMainMenu(env);
+    await keeper.page.check('#catalogue-keep');
+    await waitForStored(keeper, 'postmachine catalogue 1\n');
+    await typeStep(keeper);
+    const address = env.url + 'index.html#catalogue=' + deflateRawSync(LESSONS).toString('base64url');
+    await keeper.page.close();  // the browser's storage now held by no tab
+    const linked = await openAtIntro(env, { besides: keeper, address });
+    await linked.press('Esc');
+    await linked.waitForText(MAIN_MENU);
+    assert.equal(await lookUp(linked, 'урок'), 'found');
+    assert.match(await keepingNote(linked), /^В этом браузере хранятся другие программы, не этой вкладки\./);
+    assert.equal(await stored(linked), STEP_CATALOGUE);
+    assert.deepEqual(linked.errors, []);
+    await linked.close();
+    await linked.page.context().close();
+  });
+});
+
 describe('the page\'s own controls keep their keys', () => {
   const controls = [
     ['the link field', '#catalogue-link', makeLink],
