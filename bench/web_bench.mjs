@@ -1,16 +1,19 @@
 // The page's own figures for `make bench`: how long the page takes from a key event to the
 // changed cells being in the page, and to the frame that shows them, against one animation
-// frame measured in the same run; and what the page in one file weighs.
+// frame measured in the same run; how long it takes to refuse a link whose catalogue
+// inflates past the reader's 1 MiB, up to 1 GiB; and what the page in one file weighs.
 //
 // Usage: POSTMACHINE_WEB_DIR=build-web node bench/web_bench.mjs
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, createDeflateRaw, gzipSync } from 'node:zlib';
 
 import { openAtIntro, startBrowser, webDir } from '../tests/web/support/browser.mjs';
 
 const KEYS = 60;
+const REFUSALS = 10;
+const MIB = 1 << 20;
 const FRAMES = 120;
 const ONE_FILE = path.join(webDir, 'postmachine.html');
 
@@ -104,6 +107,76 @@ async function measure() {
   return { frames, pointer, editor };
 }
 
+// The link fragment of `size` bytes of comment lines, deflated as a stream: a gigabyte is
+// never held whole on this side either.
+async function bombFragment(size) {
+  const deflater = createDeflateRaw();
+  const parts = [];
+  deflater.on('data', (part) => parts.push(part));
+  const done = new Promise((resolve, reject) => { deflater.on('end', resolve); deflater.on('error', reject); });
+  const piece = Buffer.alloc(MIB, '#\n');
+  for (let left = size; left > 0; left -= MIB) {
+    const chunk = left >= MIB ? piece : piece.subarray(0, left);
+    if (!deflater.write(chunk)) await new Promise((resolve) => deflater.once('drain', resolve));
+  }
+  deflater.end();
+  await done;
+  return '#catalogue=' + Buffer.concat(parts).toString('base64url');
+}
+
+// From putting the link into the open page's address to the refusal on the page, and from
+// the hashchange event (the browser done with the address: stamped by a listener put in
+// before the page's own, see stampHashChange) to the refusal: the page's own work. In ms.
+function timeRefusal(fragment) {
+  const line = document.getElementById('catalogue-message');
+  line.hidden = true;
+  return new Promise((resolve) => {
+    const start = performance.now();
+    const watch = new MutationObserver(() => {
+      if (line.hidden) return;
+      const end = performance.now();
+      watch.disconnect();
+      resolve({ whole: end - start, own: end - window.benchHashChangedAt, said: line.textContent });
+    });
+    watch.observe(line, { attributes: true, attributeFilter: ['hidden'] });
+    location.hash = fragment;
+  });
+}
+
+// The page's listener inflates within the microtasks that follow it, before any later
+// listener runs: the stamp is put in before the page's scripts.
+function stampHashChange(page) {
+  return page.addInitScript(() => {
+    window.addEventListener('hashchange', () => { window.benchHashChangedAt = performance.now(); });
+  });
+}
+
+async function measureRefusals() {
+  const env = await startBrowser({ clockScale: 1 });
+  const program = await openAtIntro(env, { url: pathToFileURL(ONE_FILE).href, beforeLoad: stampHashChange });
+  await program.press('Esc');
+  await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
+  const results = [];
+  const gib = await bombFragment(1024 * MIB);
+  const small = await bombFragment(MIB + 1);
+  // As long as the 1 GiB link, its first 1 MiB + 1 B then filler the page never reaches:
+  // what the link's length costs, apart from what it inflates to.
+  const padded = small + 'A'.repeat(gib.length - small.length);
+  for (const [what, fragment] of [['1 MiB + 1 B', small], ['64 MiB', await bombFragment(64 * MIB)],
+    ['1 GiB', gib], ['1 MiB + 1 B, padded', padded]]) {
+    const own = [], whole = [];
+    for (let i = 0; i < REFUSALS; ++i) {
+      const seen = await program.page.evaluate(timeRefusal, fragment);
+      if (!seen.said.includes('larger than 1 MiB')) throw new Error(`${what}: the page said ${JSON.stringify(seen.said)}`);
+      own.push(seen.own);
+      whole.push(seen.whole);
+    }
+    results.push({ what, linkBytes: fragment.length, own, whole });
+  }
+  await env.close();
+  return results;
+}
+
 function weight() {
   const page = readFileSync(ONE_FILE);
   return {
@@ -117,6 +190,7 @@ const ms = (v) => v.toFixed(1);
 const pair = (values) => `${ms(percentile(values, 50))} / ${ms(percentile(values, 95))} ms`;
 
 const { frames, pointer, editor } = await measure();
+const refusals = await measureRefusals();
 const frame = percentile(frames, 50);
 const bytes = weight();
 const rows = [
@@ -126,6 +200,9 @@ const rows = [
   [`page: Down/Up in the main menu, key to next frame (${pointer.frame.length})`, pair(pointer.frame), `${ms(frame)} ms (a frame)`],
   [`page: Right/Left in the editor, key to cells drawn (${editor.drawn.length})`, pair(editor.drawn), `${ms(frame)} ms (a frame)`],
   [`page: Right/Left in the editor, key to next frame (${editor.frame.length})`, pair(editor.frame), `${ms(frame)} ms (a frame)`],
+  ...refusals.flatMap(({ what, linkBytes, own, whole }) => [
+    [`page: link inflating to ${what}, hashchange to refusal (${own.length})`, pair(own), `link of ${linkBytes} B`],
+    [`page: link inflating to ${what}, address to refusal (${whole.length})`, pair(whole), `link of ${linkBytes} B`]]),
   ['page in one file (postmachine.html)', `${bytes.raw} B`, '-'],
   ['  compressed: gzip -9 / brotli 11', `${bytes.gzip} / ${bytes.brotli} B`, '-'],
 ];

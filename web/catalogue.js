@@ -2,11 +2,21 @@
 // pass it on as a link, keep it in this browser. The program (web/browser_catalogue.cpp)
 // asks here for the catalogue each of its lives starts with and reports every change; a
 // file or a link is checked with the program's own reader before the program is started
-// afresh with it, so a bad one changes nothing.
+// afresh with it, so a bad one changes nothing. The tab keeps its own copy in its session
+// storage, so a reload gives the programs back; of several tabs that keep programs in the
+// browser, one holds the browser's storage and the others keep theirs to themselves.
 'use strict';
 
 (function () {
   const STORAGE_KEY = 'postmachine.catalogue';
+  // The tab's copy in its session storage, where a reload finds it: { text, saved }, saved
+  // when the text is as downloaded or opened.
+  const SESSION_KEY = 'postmachine.session';
+  // The browser's storage is held by one tab at a time, through this lock or channel.
+  const HOLDER_NAME = 'postmachine.catalogue';
+  // Without Web Locks: how long a claim waits for a tab that already holds the storage
+  // to answer. Milliseconds of real time: another tab's clock does not run faster.
+  const CLAIM_WAIT_MS = 300;
   const LINK_PREFIX = '#catalogue=';
   const FILE_NAME = 'postmachine.pmc';
   // The reader refuses anything larger; a bigger file is not read whole only to be refused.
@@ -19,6 +29,7 @@
   const linkField = document.getElementById('catalogue-link');
   const keepBox = document.getElementById('catalogue-keep');
   const messageLine = document.getElementById('catalogue-message');
+  const keepingLine = document.getElementById('catalogue-keeping');
 
   const encoder = new TextEncoder();
   let check = null;  // the program's reader: bytes -> "" or "LINE: what"
@@ -28,6 +39,7 @@
   let pending = null;
   let startFrom = null;  // where the life being started got its catalogue
   let startBytes = new Uint8Array(0);
+  let holding = false;  // this tab writes the browser's storage
 
   // ---- What the page says ----
 
@@ -36,6 +48,12 @@
     messageLine.title = text;
     messageLine.classList.toggle('fault', fault);
     messageLine.hidden = text === '';
+  }
+
+  // Stays while the tab keeps its programs to itself though "keep" is ticked.
+  function showKeeping(text) {
+    keepingLine.textContent = text;
+    keepingLine.hidden = text === '';
   }
 
   // The reader's "LINE: what" in the page's words.
@@ -47,6 +65,7 @@
   function refusalOf(from, problem) {
     const what = from.kind === 'file' ? 'Файл «' + from.name + '» не открыт'
         : from.kind === 'link' ? 'Ссылка на каталог испорчена'
+        : from.kind === 'session' ? 'Каталог этой вкладки не прочитан'
         : 'Каталог, хранившийся в браузере, не прочитан';
     return what + ': ' + placeOf(problem);
   }
@@ -77,6 +96,108 @@
     }
   }
 
+  // ---- The tab's own copy, for a reload ----
+
+  function sessionRecord() {
+    try {
+      const record = JSON.parse(sessionStorage.getItem(SESSION_KEY));
+      return record && typeof record.text === 'string' ? record : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function keepSession() {
+    try {
+      sessionStorage.setItem(SESSION_KEY, JSON.stringify({ text: current, saved: current === saved }));
+    } catch (error) {
+      tell('Браузер не сохранил каталог вкладки: ' + error.message +
+          '. Сохраните каталог в файл, чтобы не потерять программы.', true);
+    }
+  }
+
+  // ---- One tab holds the browser's storage ----
+
+  const OTHER_TAB_KEEPS = 'Программы в этом браузере хранит другая вкладка. Эта вкладка ' +
+      'держит свои отдельно, пока открыта: сохраните их в файл, чтобы не потерять.';
+  const OTHERS_STORED = 'В этом браузере хранятся другие программы, не этой вкладки. Эта ' +
+      'вкладка держит свои отдельно, пока открыта: сохраните их в файл, чтобы не потерять.';
+
+  // Web Locks where the page has them (https, localhost, file://); a lock goes with its tab
+  // however the tab ends. Elsewhere (plain http) a handshake on a channel: the holder answers
+  // every claim, and of two tabs claiming at once the one with the smaller id wins.
+  const tabId = Date.now().toString(36) + '.' + Math.random().toString(36).slice(2);
+  const channel = !navigator.locks && typeof BroadcastChannel === 'function'
+      ? new BroadcastChannel(HOLDER_NAME) : null;
+  let releaseLock = null;
+  let claimLost = null;  // ends a claim under way when another tab holds or wins
+
+  if (channel) {
+    channel.onmessage = ({ data }) => {
+      if (!data) return;
+      if (data.type === 'claim' && holding) channel.postMessage({ type: 'held', id: tabId });
+      if (claimLost && (data.type === 'held' || (data.type === 'claim' && data.id < tabId))) {
+        claimLost();
+      }
+    };
+  }
+
+  // Whether this tab now holds the browser's storage.
+  function claimStorage() {
+    if (holding) return Promise.resolve(true);
+    if (navigator.locks) {
+      return new Promise((resolve) => {
+        navigator.locks.request(HOLDER_NAME, { ifAvailable: true }, (lock) => {
+          resolve(lock !== null);
+          if (lock) return new Promise((release) => { releaseLock = release; });
+          return undefined;
+        }).catch(() => resolve(false));
+      });
+    }
+    if (!channel) return Promise.resolve(true);  // a browser of one tab at a time
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        claimLost = null;
+        resolve(true);
+      }, CLAIM_WAIT_MS);
+      claimLost = () => {
+        clearTimeout(timer);
+        claimLost = null;
+        resolve(false);
+      };
+      channel.postMessage({ type: 'claim', id: tabId });
+    });
+  }
+
+  function releaseStorage() {
+    holding = false;
+    if (releaseLock) releaseLock();
+    releaseLock = null;
+  }
+
+  // Another tab wrote the storage this tab holds (a tab asleep through a handshake, say):
+  // it is that tab's now, and this one stops writing it.
+  function onStorage(event) {
+    if (!holding || event.key !== STORAGE_KEY || event.newValue === null) return;
+    releaseStorage();
+    showKeeping(OTHER_TAB_KEEPS);
+  }
+
+  // At the first start with "keep" on: the tab holds the storage when its catalogue is the
+  // stored one (or none is stored); a tab with other programs (its own after a reload, a
+  // link's) never writes over what the browser keeps for another tab or a later visit.
+  async function settleKeeping(text) {
+    if (!keepBox.checked) return;
+    const stored = storedText();
+    const free = await claimStorage();
+    if (free && (stored === null || stored === text)) {
+      holding = true;
+      return;
+    }
+    if (free) releaseStorage();
+    showKeeping(free ? OTHERS_STORED : OTHER_TAB_KEEPS);
+  }
+
   // ---- Links: the catalogue deflated, in base64url, after #catalogue= ----
 
   async function throughStream(bytes, stream) {
@@ -102,12 +223,59 @@
     return location.href.split('#')[0] + LINK_PREFIX + toBase64Url(packed);
   }
 
-  // The catalogue's bytes of a link's fragment; null when it is not one of ours, a thrown
-  // error when it is garbled.
+  // Base64 of this many characters is whole bytes; each piece inflates to about a megabyte
+  // at most (deflate's best ratio is about 1:1032), so no more than that is ever held past
+  // the limit.
+  const PACKED_PIECE_CHARS = 1368;
+
+  // The first limit + 1 bytes at most of what `text` (base64url of deflated bytes) inflates
+  // to: the inflating stops there, and a link to gigabytes costs what a link to 1 MiB costs.
+  async function inflateAtMost(text, limit) {
+    const inflater = new DecompressionStream('deflate-raw');
+    const writer = inflater.writable.getWriter();
+    const reader = inflater.readable.getReader();
+    const feeding = (async () => {
+      try {
+        for (let at = 0; at < text.length; at += PACKED_PIECE_CHARS) {
+          await writer.write(fromBase64Url(text.slice(at, at + PACKED_PIECE_CHARS)));
+        }
+        await writer.close();
+      } catch (error) {
+        writer.abort(error).catch(() => {});  // the reading side learns of it too
+        throw error;
+      }
+    })();
+    feeding.catch(() => {});  // seen below, or of no interest once the limit is passed
+    const parts = [];
+    let size = 0;
+    try {
+      while (size <= limit) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        size += value.length;
+      }
+    } finally {
+      if (size > limit) reader.cancel().catch(() => {});
+    }
+    if (size <= limit) await feeding;  // a garbled link throws here
+    const bytes = new Uint8Array(Math.min(size, limit + 1));
+    let at = 0;
+    for (const part of parts) {
+      const piece = part.subarray(0, bytes.length - at);
+      bytes.set(piece, at);
+      at += piece.length;
+      if (at === bytes.length) break;
+    }
+    return bytes;
+  }
+
+  // The catalogue's bytes of a link's fragment (at most MAX_BYTES + 1: more, and the reader
+  // refuses it as too large); null when it is not one of ours, a thrown error when it is
+  // garbled.
   async function bytesOfFragment(fragment) {
     if (!fragment.startsWith(LINK_PREFIX)) return null;
-    const packed = fromBase64Url(decodeURIComponent(fragment.slice(LINK_PREFIX.length)));
-    return throughStream(packed, new DecompressionStream('deflate-raw'));
+    return inflateAtMost(decodeURIComponent(fragment.slice(LINK_PREFIX.length)), MAX_BYTES);
   }
 
   // Reads the link the page was opened with, then takes it out of the address: a reload
@@ -117,7 +285,8 @@
     if (!fragment.startsWith(LINK_PREFIX)) return null;
     history.replaceState(null, '', location.href.split('#')[0]);
     try {
-      return { bytes: await bytesOfFragment(fragment), from: { kind: 'link' }, checked: false };
+      return { bytes: await bytesOfFragment(fragment), from: { kind: 'link' }, checked: false,
+        link: location.href.split('#')[0] + fragment };
     } catch (error) {
       tell('Ссылка на каталог испорчена: она не распаковывается.', true);
       return null;
@@ -130,8 +299,10 @@
     return /^program /m.test(text);
   }
 
+  // Programs that are nowhere but in this tab: not downloaded, not kept in the browser, not
+  // exactly as opened.
   function unsaved() {
-    return !keepBox.checked && current !== saved && hasPrograms(current);
+    return !holding && current !== saved && hasPrograms(current);
   }
 
   // Asks before programs that are nowhere else would be lost.
@@ -145,12 +316,26 @@
     PostMachinePage.restart();
   }
 
-  // The first life's candidates, the first good one wins: a link the page was opened with,
-  // then the stored catalogue when the user keeps programs here.
+  // The first life's candidates, the first good one wins: the tab's own copy (a reload),
+  // a link the page was opened with, then the stored catalogue when the user keeps programs
+  // here. A link opened in a tab whose copy holds unsaved programs does not replace them:
+  // the tab goes on with its own, and the link waits in its field.
   const firstStarts = (async () => {
     const starts = [];
+    const record = sessionRecord();
     const fromLink = await startOfLink();
-    if (fromLink) starts.push(fromLink);
+    if (record && (!fromLink || (!record.saved && hasPrograms(record.text)))) {
+      starts.push({ bytes: encoder.encode(record.text), from: { kind: 'session', saved: record.saved },
+        checked: false });
+      if (fromLink) {
+        linkField.value = fromLink.link;
+        linkField.hidden = false;
+        tell('Ссылка на каталог не открыта: в этой вкладке есть несохранённые программы. ' +
+            'Сохраните их и откройте ссылку из поля рядом в адресной строке.', true);
+      }
+    } else if (fromLink) {
+      starts.push(fromLink);
+    }
     const text = storedText();
     if (text !== null) {
       starts.push({ bytes: encoder.encode(text), from: { kind: 'storage' }, checked: false });
@@ -177,6 +362,7 @@
     pending = null;
     PostMachinePage.takeRestart();  // asked for before this life began: this is the start
     const start = goodStart(starts);
+    if (startFrom === null) await settleKeeping(start ? new TextDecoder().decode(start.bytes) : '');
     startFrom = start ? start.from : { kind: 'last' };
     startBytes = start ? start.bytes : encoder.encode(current);
     return startBytes.length ? startBytes.length : -1;
@@ -185,14 +371,18 @@
   function started(text, refusal) {
     if (refusal !== '') tell(refusalOf(startFrom, refusal), true);
     current = text;
-    if (startFrom.kind === 'last') return;
-    saved = text;
-    if (keepBox.checked) store(text);
+    if (startFrom.kind !== 'last') {
+      // Back from the tab's own copy, programs that were saved nowhere still are not.
+      saved = startFrom.kind === 'session' && !startFrom.saved ? null : text;
+      if (holding) store(text);
+    }
+    keepSession();
   }
 
   function kept(text) {
     current = text;
-    if (keepBox.checked) store(text);
+    if (holding) store(text);
+    keepSession();
   }
 
   // ---- The controls ----
@@ -217,6 +407,7 @@
     anchor.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     saved = current;
+    keepSession();
   }
 
   async function makeLink() {
@@ -231,12 +422,38 @@
     }
   }
 
-  function setKeeping() {
-    if (keepBox.checked) {
-      store(current);
-    } else {
-      unstore();
+  // Ticked: this tab's programs go into the browser's storage, unless another tab holds it;
+  // programs stored there that are not this tab's are replaced only when the user agrees.
+  // Unticked: the storage is emptied, by the tab that holds it only.
+  async function setKeeping() {
+    if (!keepBox.checked) {
+      if (holding) {
+        unstore();
+        releaseStorage();
+      }
+      showKeeping('');
+      keepSession();
+      return;
     }
+    if (!(await claimStorage())) return showKeeping(OTHER_TAB_KEEPS);
+    const stored = storedText();
+    if (stored !== null && stored !== current && hasPrograms(stored) &&
+        !confirm('В этом браузере хранятся другие программы. Заменить их программами этой вкладки?')) {
+      releaseStorage();
+      keepBox.checked = false;
+      return showKeeping('');
+    }
+    holding = true;
+    store(current);
+    showKeeping('');
+    keepSession();
+  }
+
+  // The browser's leave-page question, only while programs would be lost.
+  function onBeforeUnload(event) {
+    if (!unsaved()) return;
+    event.preventDefault();
+    event.returnValue = '';
   }
 
   // A link pasted into the address bar of this very page: only its fragment changes.
@@ -287,6 +504,8 @@
     setKeeping();
   });
   window.addEventListener('hashchange', onHashChange);
+  window.addEventListener('beforeunload', onBeforeUnload);
+  window.addEventListener('storage', onStorage);
   // The grid makes room for the controls whenever their height changes.
   new ResizeObserver(() => window.dispatchEvent(new Event('resize')))
       .observe(document.getElementById('catalogue'));

@@ -283,7 +283,27 @@
     return null;
   }
 
+  // A control of the page's own (the catalogue's buttons, its link field, its check box)
+  // that has the focus; the typing field and the on-screen keys are the program's.
+  function pageControlOf(target) {
+    const control = target && target.closest &&
+        target.closest('input, button, select, textarea, a[href], [contenteditable]');
+    if (!control || control === typingField || keyRow.contains(control)) return null;
+    return control;
+  }
+
   function onKeyDown(event) {
+    // Keys typed into a control of the page are that control's: an arrow in the link field
+    // moves its caret, not the program's pointer. ESC there, which would end the program,
+    // only gives the keys back to the program.
+    const control = pageControlOf(event.target);
+    if (control) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        control.blur();
+      }
+      return;
+    }
     const fromTyping = event.target === typingField;
     // A character typed into the field arrives through its input event, as a phone's
     // keyboard sends it; the field's keys count as no keyboard of the device's own.

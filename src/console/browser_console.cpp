@@ -132,8 +132,13 @@ void BrowserConsole::TakeTypedKeys() {
       keys_.push_back(static_cast<std::uint8_t>(key & 0xFF));
       continue;
     }
+    // Below 0x80 the page's own codes, Enter, ESC, Backspace and Tab among them. Above, a
+    // character without a byte is not our key, and a glyph of a control byte ("←" is 27,
+    // "♪" 13) would act as a key nobody pressed: both dropped, as the terminal's decoder
+    // drops them.
     const int byte = Cp866ByteOf(static_cast<char32_t>(key));
-    if (byte > 0) keys_.push_back(static_cast<std::uint8_t>(byte));  // no byte: not our key
+    if (byte <= 0 || (key >= 0x80 && byte < 32)) continue;
+    keys_.push_back(static_cast<std::uint8_t>(byte));
   }
 }
 

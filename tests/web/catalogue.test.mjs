@@ -1,29 +1,29 @@
 // The catalogue controls under the screen: a file opened (checked by the program's own
 // reader, a bad one refused with its line and nothing restarted), the catalogue saved as a
-// download, passed on as a link, kept in this browser's storage, and the question asked
-// before programs that are saved nowhere would be lost.
+// download, passed on as a link (inflated only up to the reader's limit), and the question
+// asked before another catalogue replaces programs that are saved nowhere.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import { deflateRawSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 
-import { WAIT_LIMIT_MS, openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
-
-const INTRO = 'Для начала pаботы нажмите ESC.';
-const MAIN_MENU = 'ВАРИАНТЫ РАБОТЫ:';
-const NAME_TAKEN = 'удалить(d),восстановить(u)';
-const NEW_PROGRAM = 'ВВОД НОВОЙ ПРОГРАММЫ';
-const COMMAND_1 = ' │   1        4            2           │    │       4 - поставить метку   │';
-const COMMAND_2 = ' │   2        6            -           │    │       5 - стеpеть метку     │';
-const STORAGE_KEY = 'postmachine.catalogue';
-
-// The catalogue of the program "шаг" typed by typeStep(), as the program writes it.
-const STEP_CATALOGUE = 'postmachine catalogue 1\n\nprogram "шаг"\n1 4 2\n2 6\n';
-// A teacher's file: a note, two programs, CRLF line ends.
-const LESSONS = [
-  'postmachine catalogue 1', '', '# Метка и стоп.', 'program "урок"', '1 4 2', '2 6', '',
-  'program "скачок"', '1 3 2,1', '2 6', '',
-].join('\r\n');
+import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import {
+  COMMAND_1,
+  COMMAND_2,
+  INTRO,
+  LESSONS,
+  MAIN_MENU,
+  STEP_CATALOGUE,
+  answerDialogs,
+  chooseFile,
+  download,
+  lookUp,
+  makeLink,
+  message,
+  restoreFound,
+  typeStep,
+  waitForMessage,
+} from './support/catalogue.mjs';
 
 let env;
 before(async () => {
@@ -32,100 +32,6 @@ before(async () => {
 after(async () => {
   await env.close();
 });
-
-// From the main menu: a new program "шаг" typed and checked, then back in the main menu.
-async function typeStep(program) {
-  await program.press('Down', 'Enter');
-  await program.waitForText('Введите имя новой программы:');
-  await program.type('шаг');
-  await program.press('Enter');
-  await program.waitForText(NEW_PROGRAM);
-  for (const field of ['4', '2', '6']) {
-    await program.type(field);
-    await program.press('Enter');
-  }
-  await program.waitForRow(10, COMMAND_2);
-  await program.press('Space');
-  await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
-  await program.press('Esc');
-  await program.waitForText(MAIN_MENU);
-}
-
-// From the main menu: whether the entry screen finds a program by that name ('found') or
-// takes it for a new one ('new'). The program is left on that screen.
-async function lookUp(program, name) {
-  await program.press('Down', 'Enter');
-  await program.waitForText('Введите имя новой программы:');
-  await program.type(name);
-  await program.press('Enter');
-  const seen = await program.page.waitForFunction(([taken, fresh]) => {
-    const text = document.getElementById('screen').textContent;
-    return text.includes(taken) ? 'found' : text.includes(fresh) ? 'new' : null;
-  }, [NAME_TAKEN, NEW_PROGRAM]);
-  return seen.jsonValue();
-}
-
-// Restores the program the entry screen has just found and waits for its listing.
-async function restoreFound(program, rows) {
-  await program.type('u');
-  await program.waitForText('Для запуска пpогpаммы нажмите любую клавишу...');
-  for (const [n, text] of rows) await program.waitForRow(n, text);
-}
-
-async function chooseFile(program, name, contents) {
-  await program.page.setInputFiles('#catalogue-file',
-      { name, mimeType: 'text/plain', buffer: Buffer.from(contents) });
-}
-
-async function message(program) {
-  return program.page.evaluate(() => {
-    const line = document.getElementById('catalogue-message');
-    return line.hidden ? '' : line.textContent;
-  });
-}
-
-async function waitForMessage(program, part) {
-  try {
-    await program.page.waitForFunction((p) => {
-      const line = document.getElementById('catalogue-message');
-      return !line.hidden && line.textContent.includes(p);
-    }, part, { timeout: WAIT_LIMIT_MS });
-  } catch (error) {
-    throw new Error(`the page never said ${JSON.stringify(part)}; it says ${JSON.stringify(await message(program))}`);
-  }
-}
-
-async function stored(program) {
-  return program.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
-}
-
-async function download(program) {
-  const [file] = await Promise.all([
-    program.page.waitForEvent('download'),
-    program.page.click('#catalogue-save'),
-  ]);
-  return { name: file.suggestedFilename(), text: await readFile(await file.path(), 'utf8') };
-}
-
-// The link the page makes of its catalogue: packing it takes the page a moment.
-async function makeLink(program) {
-  await program.page.click('#catalogue-link-make');
-  await program.page.waitForFunction(() => document.getElementById('catalogue-link').value !== '');
-  return program.page.inputValue('#catalogue-link');
-}
-
-// Every dialog answered as `accept()` says, its message noted in `asked`; `answered()` once
-// the page has the answers (keys typed while a dialog is up would be lost).
-function answerDialogs(program, accept) {
-  const asked = [];
-  const answers = [];
-  program.page.on('dialog', (dialog) => {
-    asked.push(dialog.message());
-    answers.push(accept() ? dialog.accept() : dialog.dismiss());
-  });
-  return { asked, answered: () => Promise.all(answers) };
-}
-
 describe('opening a catalogue file', () => {
   test('a good file starts the program afresh with its programs', async () => {
     const program = await openAtMainMenu(env);
@@ -209,7 +115,30 @@ describe('saving the catalogue', () => {
   });
 });
 
+const MIB = 1 << 20;
+
+// A good catalogue of exactly `size` bytes, in the writer's form: the version line, a blank
+// line, comment lines.
+function catalogueOfSize(size) {
+  const head = 'postmachine catalogue 1\n\n';
+  const rest = size - head.length;
+  return head + '#\n'.repeat(Math.floor(rest / 2) - 1) + (rest % 2 ? '##\n' : '#\n');
+}
+
 describe('a link to the catalogue', () => {
+  test('a link of exactly 1 MiB, the largest catalogue, is read whole', async () => {
+    const text = catalogueOfSize(MIB);
+    assert.equal(Buffer.byteLength(text), MIB);
+    const fragment = '#catalogue=' + deflateRawSync(text).toString('base64url');
+    const program = await openAtIntro(env, { address: env.url + 'index.html' + fragment });
+    assert.equal(await message(program), '');
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    assert.equal((await download(program)).text, text);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
   test('it is copied and shown; a fresh page opened with it has the catalogue', async () => {
     const program = await openAtMainMenu(env);
     await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
@@ -256,6 +185,14 @@ describe('a link to the catalogue', () => {
     ['a bad catalogue',
       '#catalogue=' + deflateRawSync('postmachine catalogue 1\nprogram "x"\n1 7\n').toString('base64url'),
       'Ссылка на каталог испорчена: строка 3: code 7 is not one of 1 to 6'],
+    ['1 MiB and a byte', '#catalogue=' + deflateRawSync(catalogueOfSize(MIB + 1)).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
+    ['64 MiB', '#catalogue=' + deflateRawSync(Buffer.alloc(64 * MIB, '#')).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
+    // Refused before its end is reached: the inflating stops at 1 MiB and a byte.
+    ['64 MiB, garbled at its end', '#catalogue=' + Buffer.concat(
+        [deflateRawSync(Buffer.alloc(64 * MIB, '#')), Buffer.from('junk')]).toString('base64url'),
+      'Ссылка на каталог испорчена: larger than 1 MiB'],
   ];
   for (const [what, fragment, said] of badLinks) {
     test(`a bad link (${what}) says so; the program starts with an empty catalogue`, async () => {
@@ -268,48 +205,6 @@ describe('a link to the catalogue', () => {
       await program.close();
     });
   }
-});
-
-describe('keeping the programs in this browser', () => {
-  test('off by default: nothing is stored and a reload starts empty', async () => {
-    const program = await openAtMainMenu(env);
-    assert.equal(await program.page.isChecked('#catalogue-keep'), false);
-    await typeStep(program);
-    assert.equal(await stored(program), null);
-    await program.page.reload();
-    await program.waitForText(INTRO);
-    await program.press('Esc');
-    await program.waitForText(MAIN_MENU);
-    assert.equal(await lookUp(program, 'шаг'), 'new');
-    await program.close();
-  });
-
-  test('on: a typed program survives a reload; off again: the storage is cleared', async () => {
-    const program = await openAtMainMenu(env);
-    await program.page.check('#catalogue-keep');
-    assert.equal(await stored(program), 'postmachine catalogue 1\n');
-    await typeStep(program);
-    assert.equal(await stored(program), STEP_CATALOGUE);
-
-    await program.page.reload();
-    await program.waitForText(INTRO);
-    assert.equal(await program.page.isChecked('#catalogue-keep'), true);
-    await program.press('Esc');
-    await program.waitForText(MAIN_MENU);
-    assert.equal(await lookUp(program, 'шаг'), 'found');
-    await restoreFound(program, [[9, COMMAND_1], [10, COMMAND_2]]);
-
-    await program.page.uncheck('#catalogue-keep');
-    assert.equal(await stored(program), null);
-    await program.page.reload();
-    await program.waitForText(INTRO);
-    assert.equal(await program.page.isChecked('#catalogue-keep'), false);
-    await program.press('Esc');
-    await program.waitForText(MAIN_MENU);
-    assert.equal(await lookUp(program, 'шаг'), 'new');
-    assert.deepEqual(program.errors, []);
-    await program.close();
-  });
 });
 
 describe('opening another catalogue over the current one', () => {

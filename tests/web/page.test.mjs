@@ -89,6 +89,28 @@ describe('introduction and main menu', () => {
     await program.close();
   });
 
+  test('glyphs of control bytes, typed or pasted, are dropped as the terminal drops them', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    await program.type('ш');
+    // "←" is byte 27 (ESC would abandon the name), "♪" 13 (Enter would take it as it is),
+    // "☺" 1.
+    const glyphs = '←♪☺';
+    await program.type(glyphs);
+    await program.page.evaluate((text) => {
+      const field = document.getElementById('typing');
+      field.value = text;
+      field.dispatchEvent(new InputEvent('input', { data: text, inputType: 'insertFromPaste' }));
+    }, glyphs);
+    await program.type('г');
+    await program.press('Enter');
+    await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+    await program.waitForRow(18, ' │                                     │    │ шг                             │');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
   test('F1 opens the main menu help, which the browser does not take; ESC returns', async () => {
     const program = await openAtMainMenu(env);
     await program.press('F1');

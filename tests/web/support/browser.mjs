@@ -75,9 +75,11 @@ export async function startBrowser({ clockScale = TEST_CLOCK_SCALE } = {}) {
     browser,
     url: server.url,
     // `options`: the viewport, the device pixel ratio, touch (a tablet or a phone), reduced
-    // motion, the clock's scale, and `url`, another address than the served index.html.
+    // motion, the clock's scale, and `url`, another address than the served index.html;
+    // `besides`: an open ProgramPage whose browser profile the new tab shares (its storage,
+    // its locks), as a second tab of the same browser.
     async open(options = {}) {
-      const page = await browser.newPage({
+      const context = options.besides ? options.besides.page.context() : await browser.newContext({
         // A window no whole number of cells fits, at a fractional ratio: the README's pictures
         // show the cells on whole pixels even so.
         viewport: options.viewport ?? { width: 1000, height: 600 },
@@ -86,6 +88,7 @@ export async function startBrowser({ clockScale = TEST_CLOCK_SCALE } = {}) {
         isMobile: options.hasTouch ?? false,
         reducedMotion: options.reducedMotion ?? 'reduce',
       });
+      const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
       await page.addInitScript((scale) => { window.postmachineClockScale = scale; },
@@ -93,7 +96,7 @@ export async function startBrowser({ clockScale = TEST_CLOCK_SCALE } = {}) {
       if (options.beforeLoad) await options.beforeLoad(page);
       // `options.address`: the page under another address of this server (a link).
       await page.goto(options.url ?? options.address ?? server.url + 'index.html');
-      return new ProgramPage(page, errors);
+      return new ProgramPage(page, errors, !options.besides);
     },
     async close() {
       await browser.close();
@@ -109,9 +112,10 @@ const KEY_NAMES = {
 };
 
 export class ProgramPage {
-  constructor(page, errors) {
+  constructor(page, errors, ownsContext) {
     this.page = page;
     this.errors = errors;
+    this.ownsContext = ownsContext;
   }
 
   // Row n (1-based) as the page shows it.
@@ -201,8 +205,10 @@ export class ProgramPage {
     await this.page.evaluate(() => PostMachinePage.holdBlink());
   }
 
+  // Closes the tab, and its browser profile unless another tab was opened in it.
   async close() {
     await this.page.close();
+    if (this.ownsContext) await this.page.context().close();
   }
 }
 

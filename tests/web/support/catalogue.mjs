@@ -1,0 +1,145 @@
+// What the catalogue tests share: the texts they look for, a program typed in, the
+// catalogue controls worked as a user works them, and what the page says and keeps.
+import { readFile } from 'node:fs/promises';
+
+import { WAIT_LIMIT_MS } from './browser.mjs';
+
+export const INTRO = 'Для начала pаботы нажмите ESC.';
+export const MAIN_MENU = 'ВАРИАНТЫ РАБОТЫ:';
+export const NAME_TAKEN = 'удалить(d),восстановить(u)';
+export const NEW_PROGRAM = 'ВВОД НОВОЙ ПРОГРАММЫ';
+export const COMMAND_1 = ' │   1        4            2           │    │       4 - поставить метку   │';
+export const COMMAND_2 = ' │   2        6            -           │    │       5 - стеpеть метку     │';
+export const STORAGE_KEY = 'postmachine.catalogue';
+
+// The catalogue of the program "шаг" typed by typeStep(), as the program writes it.
+export const STEP_CATALOGUE = 'postmachine catalogue 1\n\nprogram "шаг"\n1 4 2\n2 6\n';
+// A teacher's file: a note, two programs, CRLF line ends.
+export const LESSONS = [
+  'postmachine catalogue 1', '', '# Метка и стоп.', 'program "урок"', '1 4 2', '2 6', '',
+  'program "скачок"', '1 3 2,1', '2 6', '',
+].join('\r\n');
+
+
+// From the main menu: a new program "шаг" (or `name`: 1 4 2, 2 6) typed and checked, then
+// back in the main menu.
+export async function typeStep(program, name = 'шаг') {
+  await program.press('Down', 'Enter');
+  await program.waitForText('Введите имя новой программы:');
+  await program.type(name);
+  await program.press('Enter');
+  await program.waitForText(NEW_PROGRAM);
+  for (const field of ['4', '2', '6']) {
+    await program.type(field);
+    await program.press('Enter');
+  }
+  await program.waitForRow(10, COMMAND_2);
+  await program.press('Space');
+  await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+  await program.press('Esc');
+  await program.waitForText(MAIN_MENU);
+}
+
+// From the main menu: whether the entry screen finds a program by that name ('found') or
+// takes it for a new one ('new'). The program is left on that screen.
+export async function lookUp(program, name) {
+  await program.press('Down', 'Enter');
+  await program.waitForText('Введите имя новой программы:');
+  await program.type(name);
+  await program.press('Enter');
+  const seen = await program.page.waitForFunction(([taken, fresh]) => {
+    const text = document.getElementById('screen').textContent;
+    return text.includes(taken) ? 'found' : text.includes(fresh) ? 'new' : null;
+  }, [NAME_TAKEN, NEW_PROGRAM]);
+  return seen.jsonValue();
+}
+
+// Restores the program the entry screen has just found and waits for its listing.
+export async function restoreFound(program, rows) {
+  await program.type('u');
+  await program.waitForText('Для запуска пpогpаммы нажмите любую клавишу...');
+  for (const [n, text] of rows) await program.waitForRow(n, text);
+}
+
+export async function chooseFile(program, name, contents) {
+  await program.page.setInputFiles('#catalogue-file',
+      { name, mimeType: 'text/plain', buffer: Buffer.from(contents) });
+}
+
+export async function message(program) {
+  return program.page.evaluate(() => {
+    const line = document.getElementById('catalogue-message');
+    return line.hidden ? '' : line.textContent;
+  });
+}
+
+export async function waitForMessage(program, part) {
+  try {
+    await program.page.waitForFunction((p) => {
+      const line = document.getElementById('catalogue-message');
+      return !line.hidden && line.textContent.includes(p);
+    }, part, { timeout: WAIT_LIMIT_MS });
+  } catch (error) {
+    throw new Error(`the page never said ${JSON.stringify(part)}; it says ${JSON.stringify(await message(program))}`);
+  }
+}
+
+export async function stored(program) {
+  return program.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
+}
+
+// Ticking the box stores once the tab knows it holds the browser's storage.
+export async function waitForStored(program, text) {
+  await program.page.waitForFunction(([key, t]) => localStorage.getItem(key) === t, [STORAGE_KEY, text]);
+}
+
+// What the page says about who keeps the programs ('' when it says nothing).
+export async function keepingNote(program) {
+  return program.page.evaluate(() => {
+    const line = document.getElementById('catalogue-keeping');
+    return line.hidden ? '' : line.textContent;
+  });
+}
+
+// Closes the tab as its user would: 'asked' when the browser's leave-page question came
+// (it is then answered "leave"), 'closed' when the tab closed without one.
+export async function closeTab(program) {
+  const outcome = new Promise((resolve) => {
+    program.page.once('dialog', (dialog) => {
+      resolve(dialog.type() === 'beforeunload' ? 'asked' : dialog.type());
+      dialog.accept();
+    });
+    program.page.once('close', () => resolve('closed'));
+  });
+  await program.page.close({ runBeforeUnload: true });
+  const seen = await outcome;
+  await program.close();
+  return seen;
+}
+
+export async function download(program) {
+  const [file] = await Promise.all([
+    program.page.waitForEvent('download'),
+    program.page.click('#catalogue-save'),
+  ]);
+  return { name: file.suggestedFilename(), text: await readFile(await file.path(), 'utf8') };
+}
+
+// The link the page makes of its catalogue: packing it takes the page a moment.
+export async function makeLink(program) {
+  await program.page.click('#catalogue-link-make');
+  await program.page.waitForFunction(() => document.getElementById('catalogue-link').value !== '');
+  return program.page.inputValue('#catalogue-link');
+}
+
+// Every dialog answered as `accept()` says, its message noted in `asked`; `answered()` once
+// the page has the answers (keys typed while a dialog is up would be lost).
+export function answerDialogs(program, accept) {
+  const asked = [];
+  const answers = [];
+  program.page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    answers.push(accept() ? dialog.accept() : dialog.dismiss());
+  });
+  return { asked, answered: () => Promise.all(answers) };
+}
