@@ -418,6 +418,10 @@ TEST(KeyDecoder, CharactersAsTheirCodePageBytes) {
       {"DEL is Backspace", "\x7f", "\b"},
       {"Ctrl+Space", std::string(1, '\0'), Scan(3)},
       {"bytes that begin no character", "\xff\x80\xc0\xf8", ""},
+      {"an overlong form of a letter",
+       "\xf0\x80\x90\x96"
+       "x",
+       "x"},
       {"a character cut short by a byte",
        "\xd0"
        "a",

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/utf8.h"
+
 namespace pm {
 
 // The glyph of every byte, as the text-mode font draws it (byte 0 draws as a blank).
@@ -76,36 +78,20 @@ struct CpText {
   constexpr operator std::string_view() const { return view(); }  // NOLINT
 };
 
-namespace detail {
-
-constexpr char32_t DecodeUtf8(const char* s, std::size_t n, std::size_t& i) {
-  auto unit = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = unit(i);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= n) throw "malformed UTF-8 in a text";
-  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char next = unit(i + static_cast<std::size_t>(k));
-    if ((next & 0xC0) != 0x80) throw "malformed UTF-8 in a text";
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
-}  // namespace detail
-
 // The code-page-866 bytes of a UTF-8 literal; a character with no byte in the code page
 // stops the compilation.
 template <Utf8Literal L>
 consteval auto EncodeCp866() {
   constexpr std::size_t n = sizeof(L.text) - 1;  // without the terminating NUL
   CpText<n + 1> out;
-  std::size_t i = 0;
-  while (i < n) {
-    const int byte = Cp866ByteOf(detail::DecodeUtf8(L.text, n, i));
+  const std::string_view text(L.text, n);
+  for (std::size_t i = 0; i < n;) {
+    const Utf8Char c = DecodeUtf8At(text, i);
+    if (c.length == 0) throw "malformed UTF-8 in a text";
+    const int byte = Cp866ByteOf(c.code);
     if (byte < 0) throw "a character of this text has no byte in code page 866";
     out.bytes[out.size++] = static_cast<char>(byte);
+    i += c.length;
   }
   return out;
 }

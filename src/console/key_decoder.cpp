@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "console/cp866.h"
+#include "console/utf8.h"
 
 namespace pm {
 
@@ -223,33 +224,31 @@ void KeyDecoder::StringByte(std::uint8_t byte) {
   }
 }
 
+// A character's bytes are gathered, then read by the one UTF-8 reader: a character cut
+// short by a byte that cannot go on is dropped, and that byte counts afresh.
 void KeyDecoder::Utf8(std::uint8_t byte) {
   if (state_ != State::kUtf8) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      utf8_left_ = 1, utf8_code_ = byte & 0x1Fu;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      utf8_left_ = 2, utf8_code_ = byte & 0x0Fu;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      utf8_left_ = 3, utf8_code_ = byte & 0x07u;
-    } else {
-      return;  // not the first byte of a character
-    }
+    utf8_length_ = Utf8LengthOf(byte);
+    if (utf8_length_ < 2) return;  // not the first byte of a character
+    utf8_bytes_.assign(1, static_cast<char>(byte));
     state_ = State::kUtf8;
     return;
   }
-  if ((byte & 0xC0) != 0x80) {  // cut short: the broken character is dropped
+  if ((byte & 0xC0) != 0x80) {
     state_ = State::kGround;
     return Ground(byte);
   }
-  utf8_code_ = (utf8_code_ << 6) | (byte & 0x3Fu);
-  if (--utf8_left_ > 0) return;
+  utf8_bytes_.push_back(static_cast<char>(byte));
+  if (utf8_bytes_.size() < utf8_length_) return;
   state_ = State::kGround;
-  if (IsC1(utf8_code_)) {  // an 8-bit control sent as a character
+  const Utf8Char c = DecodeUtf8At(utf8_bytes_, 0);
+  if (c.length == 0) return;  // an overlong form, a surrogate: no character
+  if (IsC1(c.code)) {         // an 8-bit control sent as a character
     if (!utf8_dropped_) StartEscape();
     alt_prefix_ = utf8_dropped_;
-    return BeginC1(static_cast<std::uint8_t>(utf8_code_));
+    return BeginC1(static_cast<std::uint8_t>(c.code));
   }
-  if (!utf8_dropped_) EmitCharacter(utf8_code_);
+  if (!utf8_dropped_) EmitCharacter(c.code);
 }
 
 // A character with a code-page byte; those whose byte is a control byte (the glyphs of

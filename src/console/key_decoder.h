@@ -80,8 +80,8 @@ class KeyDecoder {
   bool alt_prefix_ = false;  // ESC before the sequence's own ESC: Alt with its key
   bool intermediates_ = false;
   int mouse_bytes_left_ = 0;
-  char32_t utf8_code_ = 0;
-  int utf8_left_ = 0;
+  std::string utf8_bytes_;  // the character so far
+  std::size_t utf8_length_ = 0;
   bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
   std::string keys_;
 };

@@ -46,37 +46,6 @@ std::vector<std::string_view> LinesOf(std::string_view file) {
   return lines;
 }
 
-// Whether the line is UTF-8 throughout (no overlong forms, no surrogates).
-bool IsUtf8(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const auto lead = static_cast<unsigned char>(line[i]);
-    int more = 0;
-    char32_t c = 0, least = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1, c = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2, c = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3, c = lead & 0x07u, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + static_cast<std::size_t>(more) >= line.size()) return false;
-    for (int k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]);
-      if ((b & 0xC0) != 0x80) return false;
-      c = (c << 6) | (b & 0x3Fu);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += static_cast<std::size_t>(more) + 1;
-  }
-  return true;
-}
-
 // The quoted name of a `program` line, in code-page bytes.
 std::string ParseName(std::string_view rest, int line) {
   std::size_t i = rest.find_first_not_of(" \t");
@@ -97,7 +66,10 @@ std::string ParseName(std::string_view rest, int line) {
   std::string name;
   for (std::size_t k = 0; k < utf8.size();) {
     const std::size_t at = k;
-    const char32_t c = detail::DecodeUtf8(utf8.data(), utf8.size(), k);
+    const Utf8Char character = DecodeUtf8At(utf8, k);
+    if (character.length == 0) Fail(line, "not UTF-8");
+    k += character.length;
+    const char32_t c = character.code;
     const int byte = Cp866ByteOf(c);
     if (c < 32)
       Fail(line, "the name has a control character (" + Printable(utf8.substr(at, 1)) + ")");
