@@ -19,6 +19,8 @@ constexpr int kLightBlue = 9;
 constexpr int kBlinkingBlack = 128;
 constexpr int kGreyBackground = 15;
 constexpr int kGridRows = 10;
+// The name box's messages are wiped with this many blanks.
+constexpr int kNameBoxWidth = 30;
 constexpr int kMessageMs = 1500;
 constexpr int kHintMs = 1000;
 constexpr std::uint8_t kDelete = 'd', kRestore = 'u';
@@ -90,7 +92,7 @@ void AskForName(Context& ctx) {
 void ShowNameBoxMessage(Context& ctx, std::string_view message) {
   WriteAt(ctx, 47, 19, message);
   ctx.con.PauseMs(kMessageMs);
-  WriteAt(ctx, 47, 19, std::string(30, ' '));
+  WriteAt(ctx, 47, 19, std::string(kNameBoxWidth, ' '));
 }
 
 CatalogueStore::Kept TellStore(Context& ctx) {
@@ -204,7 +206,7 @@ void ShowRestoredBanner(Context& ctx) {
 // The operation code of the current command, until it is 1 to 6 or the field is left.
 OpCodeEnd ReadOpCode(Context& ctx) {
   MachineState& st = ctx.st;
-  const int row = st.EntryRow + 8;
+  const int row = EntryScreenRow(st);
   for (;;) {
     ctx.con.MoveCursor(15, row);
     st.FieldKind = kOpCodeField;
@@ -222,7 +224,7 @@ OpCodeEnd ReadOpCode(Context& ctx) {
 // The addresses the code asks for; false when ESC abandoned the entry.
 bool ReadAddresses(Context& ctx) {
   MachineState& st = ctx.st;
-  const int row = st.EntryRow + 8;
+  const int row = EntryScreenRow(st);
   const int code = st.WorkOp[st.EntryCmd];
   ctx.con.MoveCursor(28, row);
   st.FieldKind = kFirstAddressField;
@@ -256,7 +258,7 @@ bool ReadCommands(Context& ctx) {
       st.EntryCmd = static_cast<std::int16_t>(st.EntryRow + st.PageOffset);
       st.EntryRow = 1;
     }
-    ctx.con.MoveCursor(6, st.EntryRow + 8);
+    ctx.con.MoveCursor(6, EntryScreenRow(st));
     ctx.con.WriteNumber(st.EntryCmd);
     switch (ReadOpCode(ctx)) {
       case OpCodeEnd::Abandoned: return false;

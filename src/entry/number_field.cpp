@@ -31,7 +31,7 @@ int ErrorColumn(int kind) {
 
 void ShowError(Context& ctx, int column) {
   Console& con = ctx.con;
-  const int row = ctx.st.EntryRow + 8;
+  const int row = EntryScreenRow(ctx.st);
   con.MoveCursor(column, row);
   con.WriteText(kErrorText);
   con.PauseMs(kErrorMs);

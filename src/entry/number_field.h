@@ -15,6 +15,11 @@ inline constexpr int kFirstAddressField = 2;
 inline constexpr int kSecondAddressField = 3;
 inline constexpr std::size_t kMaxFieldText = 255;
 
+// The screen row of the entry grid's current line: lines 1 to 10 stand on rows 9 to 18.
+inline int EntryScreenRow(const MachineState& st) {
+  return st.EntryRow + 8;
+}
+
 // An optional sign, then decimal digits or "$" and hexadecimal digits, within 32 bits; the
 // low 16 bits of the value, as a signed number. Anything else is not a number.
 std::optional<std::int16_t> ParseNumber(std::string_view text);

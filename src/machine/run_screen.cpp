@@ -89,10 +89,10 @@ bool ExecuteCommand(Context& ctx) {
 void DrawTapeFrame(Context& ctx) {
   DrawFrame(ctx, 1, 2, 80, 4);
   for (int c = 6; c < 80; c += 5) {
-    PutCharAt(ctx, c, 2, 194);
-    PutCharAt(ctx, c, 3, 179);
-    PutCharAt(ctx, c, 4, 179);
-    PutCharAt(ctx, c, 4, 193);
+    PutCharAt(ctx, c, 2, kBoxTeeDown);
+    PutCharAt(ctx, c, 3, kBoxVertical);
+    PutCharAt(ctx, c, 4, kBoxVertical);
+    PutCharAt(ctx, c, 4, kBoxTeeUp);
   }
   PutCharAt(ctx, 39, 1, kSignDown);  // the head marker
 }
@@ -139,9 +139,9 @@ int ListingLength(const MachineState& st) {
 
 void ShowListing(Context& ctx, int first) {
   DrawFrame(ctx, 1, 7, 80, 22);
-  PutCharAt(ctx, 1, 9, 195);
-  for (int c = 2; c <= 80; ++c) PutCharAt(ctx, c, 9, 196);
-  PutCharAt(ctx, 80, 9, 180);
+  PutCharAt(ctx, 1, 9, kBoxTeeRight);
+  for (int c = 2; c <= 80; ++c) PutCharAt(ctx, c, 9, kBoxHorizontal);
+  PutCharAt(ctx, 80, 9, kBoxTeeLeft);
   ctx.con.MoveCursor(2, 8);
   ctx.con.WriteText(kListingHeader);
   if (first <= kUnscrolledRows) {

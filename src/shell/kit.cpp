@@ -70,17 +70,17 @@ void WritePlaced(Context& ctx, std::span<const PlacedText> texts) {
 
 void DrawFrame(Context& ctx, int left, int top, int right, int bottom) {
   for (int c = left; c <= right; ++c) {
-    PutCharAt(ctx, c, top, 196);
-    PutCharAt(ctx, c, bottom, 196);
+    PutCharAt(ctx, c, top, kBoxHorizontal);
+    PutCharAt(ctx, c, bottom, kBoxHorizontal);
   }
   for (int r = top; r <= bottom; ++r) {
-    PutCharAt(ctx, left, r, 179);
-    PutCharAt(ctx, right, r, 179);
+    PutCharAt(ctx, left, r, kBoxVertical);
+    PutCharAt(ctx, right, r, kBoxVertical);
   }
-  PutCharAt(ctx, left, top, 218);
-  PutCharAt(ctx, left, bottom, 192);
-  PutCharAt(ctx, right, top, 191);
-  PutCharAt(ctx, right, bottom, 217);
+  PutCharAt(ctx, left, top, kBoxTopLeft);
+  PutCharAt(ctx, left, bottom, kBoxBottomLeft);
+  PutCharAt(ctx, right, top, kBoxTopRight);
+  PutCharAt(ctx, right, bottom, kBoxBottomRight);
 }
 
 void FillScreen(Context& ctx, int pause) {
