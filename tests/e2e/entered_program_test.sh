@@ -17,10 +17,13 @@ wait_for "Шаговый"
 send Down Enter
 wait_for "Номеp адpеса пеpехода"
 expect_row 13 "│   4                                         0                                │"
-for command in 1 2 3; do
+# A key waiting at the start of a step ends the run: each key only once the pointer has
+# moved on to the next command (row 9 + its number).
+for next_row in 11 12; do
   send Enter
-  sleep 0.3
+  wait_row_has "$next_row" "►"
 done
+send Enter
 wait_for " РЕЖИМЫ РАБОТЫ:"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"

@@ -111,6 +111,15 @@ expect_row() {
   fail "row $1 is '$got', expected '$2'"
 }
 
+# wait_row_has N TEXT: until row N shows TEXT somewhere in it.
+wait_row_has() {
+  for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
+    row "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "row $1 never showed '$2': $(row "$1")"
+}
+
 # wait_exit: until the program has ended; prints its exit code.
 wait_exit() {
   for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do
