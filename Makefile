@@ -83,7 +83,7 @@ fuzz: sanitize
 	  $(FUZZ_WORK)/log
 	@echo "fuzzing the key decoder for $(KEY_FUZZ_TIME) s"
 	@cd $(FUZZ_WORK) && ../key_decoder_fuzzer -max_total_time=$(KEY_FUZZ_TIME) -max_len=1024 \
-	  -print_final_stats=1 key_new $(CURDIR)/tests/fuzz/key_corpus \
+	  -dict=$(CURDIR)/tests/fuzz/key.dict -print_final_stats=1 key_new $(CURDIR)/tests/fuzz/key_corpus \
 	  $(CURDIR)/tests/fuzz/key_regressions > key_log 2>&1 || { tail -n 60 key_log; exit 1; }
 	@grep -E 'DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' \
 	  $(FUZZ_WORK)/key_log

@@ -93,13 +93,14 @@ TEST_P(KeyTableFamily, EveryRowDecodesToItsBytes) {
 std::vector<FamilyUnderTerm> AllFamiliesUnderAllTerms() {
   std::vector<FamilyUnderTerm> out;
   for (KeyFamily family : {KeyFamily::kCursor, KeyFamily::kFunction, KeyFamily::kKeypad,
-                           KeyFamily::kAlt, KeyFamily::kOther})
+                           KeyFamily::kAlt, KeyFamily::kOther, KeyFamily::kProtocol})
     for (const char* term : kTestTerms) out.push_back({family, term});
   return out;
 }
 
 std::string FamilyTermName(const testing::TestParamInfo<FamilyUnderTerm>& info) {
-  static constexpr const char* kFamilies[] = {"Cursor", "Function", "Keypad", "Alt", "Other"};
+  static constexpr const char* kFamilies[] = {"Cursor", "Function", "Keypad",
+                                              "Alt",    "Other",    "Protocol"};
   std::string term = info.param.term;
   std::replace(term.begin(), term.end(), '-', '_');
   return std::string(kFamilies[static_cast<int>(info.param.family)]) + "_" + term;
@@ -229,6 +230,87 @@ const PcKey kPcKeys[] = {
     {"an 8-bit control that begins no sequence", "\x85", ""},
     {"Alt with keypad 1", "\x1b\x1bOq", ""},
 };
+
+// The progressive keyboard protocol's forms, as kitty, foot, WezTerm and the like send them.
+const PcKey kProtocolKeys[] = {
+    {"ESC", "\x1b[27u", "\x1b"},
+    {"Shift+ESC", "\x1b[27;2u", "\x1b"},
+    {"Alt+ESC", "\x1b[27;3u", Scan(1)},
+    {"Enter", "\x1b[13u", "\r"},
+    {"Ctrl+Enter", "\x1b[13;5u", "\n"},
+    {"Alt+Enter", "\x1b[13;3u", Scan(28)},
+    {"Tab", "\x1b[9u", "\t"},
+    {"Shift+Tab", "\x1b[9;2u", Scan(15)},
+    {"Backspace", "\x1b[127u", "\b"},
+    {"Ctrl+A", "\x1b[97;5u", "\x01"},
+    {"Ctrl+Shift+A has no PC code", "\x1b[97;6u", ""},
+    {"Alt+A", "\x1b[97;3u", Scan(30)},
+    {"Alt+1", "\x1b[49;3u", Scan(120)},
+    {"Ctrl+[ is ESC", "\x1b[91;5u", "\x1b"},
+    {"Ctrl+Space", "\x1b[32;5u", Scan(3)},
+    {"Alt+D gives nothing, as elsewhere", "\x1b[100;3u", ""},
+    {"Ctrl+Alt+A has no PC code", "\x1b[97;7u", ""},
+    {"Up", "\x1b[A", Scan(72)},
+    {"Ctrl+Up", "\x1b[1;5A", Scan(141)},
+    {"F3", "\x1b[13~", Scan(61)},
+    {"Ctrl+End gives nothing, as elsewhere", "\x1b[1;5F", ""},
+    {"keypad 7 typing", "\x1b[57406u", "7"},
+    {"keypad Enter", "\x1b[57414u", "\r"},
+    {"keypad + ", "\x1b[57413u", "+"},
+    {"keypad Up without NumLock", "\x1b[57419u", Scan(72)},
+    {"keypad Del without NumLock", "\x1b[57426u", Scan(83)},
+    {"keypad 5 without NumLock", "\x1b[57427u", ""},
+    {"F13 has no PC code", "\x1b[57376u", ""},
+    {"Caps Lock alone", "\x1b[57358u", ""},
+    // What the protocol may add that the program reads nothing of.
+    {"Ctrl+A with Num Lock on", "\x1b[97;133u", "\x01"},
+    {"ESC with Caps Lock on", "\x1b[27;65u", "\x1b"},
+    {"Ctrl+Up with Num Lock on", "\x1b[1;133A", Scan(141)},
+    {"a sub-field: the shifted key", "\x1b[97:65;5u", "\x01"},
+    {"a sub-field: the event type", "\x1b[97;5:1u", "\x01"},
+    {"the key's text as a third field", "\x1b[97;3;229u", Scan(30)},
+    {"Alt+ESC as ESC and ESC's form", "\x1b\x1b[27u", ""},
+};
+
+TEST(KeyDecoder, ReadsTheProgressiveKeyboardProtocolsForms) {
+  for (const PcKey& key : kProtocolKeys)
+    EXPECT_EQ(Shown(Decode(key.sent)), Shown(key.bytes)) << key.what;
+}
+
+TEST(KeyDecoder, ControlKeysSentAsSequencesAreNoKeysAndDropWhatCameBefore) {
+  const std::pair<std::string, ControlKey> cases[] = {
+      {"\x1b[99;5u", ControlKey::kInterrupt},
+      {"\x1b[122;5u", ControlKey::kSuspend},
+      {"\x1b[92;5u", ControlKey::kQuit},
+      {"\x1b[99;133u", ControlKey::kInterrupt},
+  };
+  for (const auto& [sent, control] : cases) {
+    KeyDecoder decoder;
+    decoder.Feed("ab\x1b[B" + sent + "x");
+    EXPECT_EQ(decoder.TakeKeys(), "x") << Shown(sent);
+    EXPECT_EQ(decoder.TakeControlKey(), control) << Shown(sent);
+    EXPECT_EQ(decoder.TakeControlKey(), std::nullopt) << Shown(sent);
+  }
+}
+
+// The answers to the program's questions come among the keys, in any order; they are no
+// keys, and the keys around them keep their order.
+TEST(KeyDecoder, TerminalAnswersAreTakenApartFromTheKeys) {
+  KeyDecoder decoder;
+  decoder.Feed(
+      "a\x1b[?1u"
+      "b\x1b[?62;22c"
+      "\x1b[A");
+  EXPECT_EQ(Shown(decoder.TakeKeys()), Shown("ab" + Scan(72)));
+  EXPECT_EQ(decoder.TakeAnswers(),
+            (std::vector<TerminalAnswer>{TerminalAnswer::kProtocolFlags,
+                                         TerminalAnswer::kDeviceAttributes}));
+  EXPECT_TRUE(decoder.TakeAnswers().empty());
+  // Split anywhere, too.
+  for (char b : std::string("\x1b[?64;1c")) decoder.Feed(static_cast<std::uint8_t>(b));
+  EXPECT_EQ(decoder.TakeAnswers(), std::vector<TerminalAnswer>{TerminalAnswer::kDeviceAttributes});
+  EXPECT_EQ(decoder.TakeKeys(), "");
+}
 
 TEST(KeyDecoder, GivesThePcCodeOfEveryKey) {
   for (const PcKey& key : kPcKeys) EXPECT_EQ(Shown(Decode(key.sent)), Shown(key.bytes)) << key.what;

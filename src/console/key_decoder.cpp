@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "console/cp866.h"
 #include "console/utf8.h"
@@ -30,6 +33,42 @@ bool IsFinal(std::uint8_t b) {
 }
 bool IsC1(char32_t c) {
   return c >= kFirstC1 && c < kPastC1;
+}
+
+// The progressive keyboard protocol may add what this program reads nothing of: sub-fields
+// after a colon, the lock keys among the modifiers (Caps Lock 64, Num Lock 128), the key's
+// text as a third field. The sequence without them, as the table has it; the sequence as it
+// is when its parameters are not plain numbers.
+std::string WithoutProtocolExtras(const std::string& sequence, std::size_t body_at) {
+  const std::string_view body(sequence.data() + body_at, sequence.size() - body_at - 1);
+  const char final = sequence.back();
+  if (body.empty() || body.find_first_not_of("0123456789;:") != std::string_view::npos)
+    return sequence;
+  std::vector<std::string_view> fields;
+  for (std::size_t at = 0; at <= body.size();) {
+    const std::size_t end = std::min(body.find(';', at), body.size());
+    const std::string_view field = body.substr(at, end - at);
+    fields.push_back(field.substr(0, field.find(':')));
+    at = end + 1;
+  }
+  if (final == 'u' && fields.size() > 2) fields.resize(2);
+  std::string modifier;
+  if (fields.size() == 2) {
+    int value = 0;
+    const auto [end, error] =
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), value);
+    if (error != std::errc() || end != fields[1].data() + fields[1].size() || value < 1)
+      return sequence;
+    const int bits = (value - 1) & ~(64 | 128);
+    if (bits != 0) modifier = ";" + std::to_string(bits + 1);
+  }
+  std::string out = sequence.substr(0, body_at);
+  // CSI 1 A is Up with no modifier, written as CSI A.
+  const bool letter_final = final >= 'A' && final <= 'Z';
+  if (!(modifier.empty() && fields[0] == "1" && letter_final))
+    out += std::string(fields[0]) + modifier;
+  for (std::size_t i = 2; i < fields.size(); ++i) out += ";" + std::string(fields[i]);
+  return out + final;
 }
 
 }  // namespace
@@ -69,6 +108,16 @@ std::string KeyDecoder::TakeKeys() {
   std::string keys;
   keys.swap(keys_);
   return keys;
+}
+
+std::vector<TerminalAnswer> KeyDecoder::TakeAnswers() {
+  std::vector<TerminalAnswer> answers;
+  answers.swap(answers_);
+  return answers;
+}
+
+std::optional<ControlKey> KeyDecoder::TakeControlKey() {
+  return std::exchange(control_key_, std::nullopt);
 }
 
 bool KeyDecoder::SequenceBegun() const {
@@ -188,10 +237,30 @@ void KeyDecoder::Csi(std::uint8_t byte) {
     intermediates_ = true;
   } else if (IsFinal(byte)) {
     Collect(byte);
-    Finish();
+    FinishCsi();
   } else {
     Abandon(byte);
   }
+}
+
+// A CSI sequence whole: an answer of the terminal's, a key the driver would have made a
+// signal of, or a key in any of its forms.
+void KeyDecoder::FinishCsi() {
+  state_ = State::kGround;
+  if (sequence_length_ > kMaxSequence) return;
+  const std::size_t body_at = alt_prefix_ ? 3 : 2;
+  if (!alt_prefix_ && sequence_.size() > 3 && sequence_[body_at] == '?') {
+    if (sequence_.back() == 'u') answers_.push_back(TerminalAnswer::kProtocolFlags);
+    if (sequence_.back() == 'c') answers_.push_back(TerminalAnswer::kDeviceAttributes);
+    return;
+  }
+  sequence_ = WithoutProtocolExtras(sequence_, body_at);
+  if (const std::optional<ControlKey> control = ControlKeyOf(sequence_)) {
+    keys_.clear();
+    control_key_ = control;
+    return;
+  }
+  if (Known()) Emit(meaning_.at(sequence_));
 }
 
 void KeyDecoder::Ss3(std::uint8_t byte) {

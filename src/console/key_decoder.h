@@ -9,14 +9,21 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "console/key_table.h"
 
 namespace pm {
+
+enum class TerminalAnswer {
+  kProtocolFlags,     // CSI ? flags u: the terminal speaks the progressive keyboard protocol
+  kDeviceAttributes,  // CSI ? ... c: every terminal's answer to CSI c
+};
 
 class KeyDecoder {
  public:
@@ -38,6 +45,12 @@ class KeyDecoder {
   void TimeOut();
   // The key bytes decoded so far; each key is whole.
   std::string TakeKeys();
+  // The terminal's answers to the program's questions since last asked, in the order they
+  // came; they are never keys.
+  std::vector<TerminalAnswer> TakeAnswers();
+  // A key the terminal's driver would have made a signal of, sent as a sequence; the keys
+  // typed before it are dropped, as the driver drops them.
+  std::optional<ControlKey> TakeControlKey();
 
  private:
   enum class State {
@@ -61,6 +74,7 @@ class KeyDecoder {
   void Mouse(std::uint8_t byte);
   void EscapeEscape(std::uint8_t byte);
   void Csi(std::uint8_t byte);
+  void FinishCsi();
   void Ss3(std::uint8_t byte);
   void StringByte(std::uint8_t byte);
   void Utf8(std::uint8_t byte);
@@ -84,6 +98,8 @@ class KeyDecoder {
   std::size_t utf8_length_ = 0;
   bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
   std::string keys_;
+  std::vector<TerminalAnswer> answers_;
+  std::optional<ControlKey> control_key_;
 };
 
 // The escape delay a terminal's ESCDELAY asks for, as curses takes it: a whole number of

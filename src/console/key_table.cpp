@@ -134,6 +134,7 @@ class TableBuilder {
     AddKeypad();
     AddAltCharacters();
     AddAltSequences();
+    AddProtocolKeys();
     Add(KeyFamily::kOther, "Shift+Tab", Csi("Z"), ScanBytes(15));
     return std::move(rows_);
   }
@@ -229,6 +230,69 @@ class TableBuilder {
     }
   }
 
+  // The progressive keyboard protocol sends a key it cannot send as text as CSI, the code
+  // point of the unshifted key, and 1 + its modifiers (1 Shift, 2 Alt, 4 Ctrl); ESC, Enter,
+  // Tab and Backspace so too. Ctrl+C, Ctrl+Z and Ctrl+\ are no keys but what the terminal's
+  // driver made signals of (ControlKeyOf). Other combinations have no PC code and no row.
+  void AddProtocolKeys() {
+    struct Named {
+      std::string_view name;
+      int code;
+      std::string plain, shift, alt, ctrl;
+    };
+    const Named named[] = {
+        {"ESC", 27, "\x1b", "\x1b", ScanBytes(1), "\x1b"},
+        {"Enter", 13, "\r", "\r", ScanBytes(28), "\n"},
+        {"Tab", 9, "\t", ScanBytes(15), ScanBytes(165), ScanBytes(148)},
+        {"Backspace", 127, "\b", "\b", ScanBytes(14), "\x7f"},
+        {"Space", 32, " ", " ", " ", std::string("\0\3", 2)},
+    };
+    for (const Named& k : named) {
+      AddProtocol(k.name, k.code, 0, k.plain);
+      AddProtocol(k.name, k.code, kShiftBit, k.shift);
+      AddProtocol(k.name, k.code, kAltBit, k.alt);
+      AddProtocol(k.name, k.code, kCtrlBit, k.ctrl);
+    }
+    for (char c = '!'; c <= '~'; ++c) {
+      if (c >= 'A' && c <= 'Z') continue;  // the protocol names a letter by its small form
+      AddProtocol(std::string(1, c), c, kAltBit, ScanBytes(AltScanCode(c)));
+      const std::string ctrl = CtrlBytes(c);
+      if (!ctrl.empty()) AddProtocol(std::string(1, c), c, kCtrlBit, ctrl);
+      if (c >= 'a' && c <= 'z')
+        AddProtocol(std::string(1, c), c, kShiftBit, std::string(1, static_cast<char>(c - 32)));
+    }
+    AddKeypadCodes();
+  }
+
+  // Ctrl with a character key, as a PC gives it; none where it gives nothing.
+  static std::string CtrlBytes(char c) {
+    if ((c >= 'a' && c <= 'z' && c != 'c' && c != 'z') || c == '[' || c == ']')
+      return std::string(1, static_cast<char>(c & 0x1F));
+    if (c == '2') return std::string("\0\3", 2);
+    if (c == '6') return "\x1e";
+    if (c == '-') return "\x1f";
+    return "";
+  }
+
+  // The keypad's own codes: what it types with NumLock on, the grey keys' codes with it off.
+  void AddKeypadCodes() {
+    constexpr int kFirstKeypadCode = 57399;
+    constexpr std::string_view kTyped = "0123456789./*-+\r=,";
+    for (std::size_t i = 0; i < kTyped.size(); ++i)
+      AddProtocol("Keypad", kFirstKeypadCode + static_cast<int>(i), 0, std::string(1, kTyped[i]));
+    const int grey[] = {kLeft.plain, kRight.plain, kUp.plain,  kDown.plain, kPgUp.plain,
+                        kPgDn.plain, kHome.plain,  kEnd.plain, kIns.plain,  kDel.plain};
+    const int first_grey = kFirstKeypadCode + static_cast<int>(kTyped.size());
+    for (int i = 0; i < 10; ++i) AddProtocol("Keypad", first_grey + i, 0, ScanBytes(grey[i]));
+    AddProtocol("Keypad 5 without NumLock", first_grey + 10, 0, "");
+  }
+
+  void AddProtocol(std::string_view key, int code, int modifiers, std::string bytes) {
+    static constexpr std::string_view kModifierNames[] = {"", "Shift+", "Alt+", "", "Ctrl+"};
+    Add(KeyFamily::kProtocol, std::string(kModifierNames[modifiers]) + std::string(key),
+        ProtocolSequence(code, modifiers), std::move(bytes));
+  }
+
   static PcCodes CodesNamed(std::string_view name) {
     for (const PcCodes& key : {kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel})
       if (key.name == name) return key;
@@ -241,6 +305,19 @@ class TableBuilder {
 };
 
 }  // namespace
+
+std::string ProtocolSequence(int code, int modifiers) {
+  std::string body = std::to_string(code);
+  if (modifiers != 0) body += ";" + std::to_string(1 + modifiers);
+  return Csi(body + "u");
+}
+
+std::optional<ControlKey> ControlKeyOf(std::string_view sequence) {
+  if (sequence == ProtocolSequence('c', kCtrlBit)) return ControlKey::kInterrupt;
+  if (sequence == ProtocolSequence('z', kCtrlBit)) return ControlKey::kSuspend;
+  if (sequence == ProtocolSequence('\\', kCtrlBit)) return ControlKey::kQuit;
+  return std::nullopt;
+}
 
 Introduced IntroducedBy(char byte) {
   switch (byte) {

@@ -3,8 +3,10 @@
 // has no code for it. One meaning per sequence, xterm's where terminals disagree.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pm {
@@ -15,6 +17,7 @@ enum class KeyFamily {
   kKeypad,    // the numeric keypad in application mode
   kAlt,       // Alt+key sent as ESC and the key
   kOther,     // Shift+Tab
+  kProtocol,  // the progressive keyboard protocol's CSI code ; modifiers u
 };
 
 struct KeyRow {
@@ -29,6 +32,16 @@ struct KeyRow {
 // SOS (ESC X) is left to Alt+X, since no terminal sends one.
 enum class Introduced { kNothing, kCsi, kSs3, kString };
 Introduced IntroducedBy(char byte);
+
+// The progressive keyboard protocol's modifier bits (its parameter is 1 + their sum), and
+// the form of a key in it: CSI code ; 1 + modifiers u.
+inline constexpr int kShiftBit = 1, kAltBit = 2, kCtrlBit = 4;
+std::string ProtocolSequence(int code, int modifiers);
+
+// The keys a terminal's driver turns into signals, when the protocol sends them as sequences
+// instead (Ctrl+C, Ctrl+Z, Ctrl+\\): the program must do what the driver did.
+enum class ControlKey { kInterrupt, kSuspend, kQuit };
+std::optional<ControlKey> ControlKeyOf(std::string_view sequence);
 
 // Every sequence the decoder knows, in every form and with every modifier a PC has a code
 // for; built once.
