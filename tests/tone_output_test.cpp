@@ -10,7 +10,6 @@
 #include <fstream>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
