@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -198,6 +201,39 @@ TEST(SoundDevice, MissingDeviceFallsBackToTheBellOnceAndForAll) {
   EXPECT_FALSE(tone.TakeMissedTone());
   tone.Start(1500);  // no new attempt
   EXPECT_FALSE(tone.TakeMissedTone());
+}
+
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    ids.insert(task.path().filename().string());
+  return ids;
+}
+
+// The signals a thread holds back, from the SigBlk line of its status.
+unsigned long long BlockedSignals(const std::string& thread) {
+  std::ifstream status("/proc/self/task/" + thread + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  ADD_FAILURE() << "no SigBlk for thread " << thread;
+  return 0;
+}
+
+// The writer must leave the terminal's signals to the main thread, whose wait lets them in:
+// one it took would set the console's flags behind the main thread's back and wake nothing.
+TEST(SoundDevice, TheWriterTakesNoSignals) {
+  const std::set<std::string> before = Threads();
+  ToneOutput tone("no_such_device_here");
+  int writers = 0;
+  for (const std::string& thread : Threads()) {
+    if (before.count(thread) != 0) continue;
+    ++writers;
+    const unsigned long long blocked = BlockedSignals(thread);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGTSTP, SIGWINCH})
+      EXPECT_NE(blocked & (1ULL << (signal - 1)), 0U)
+          << "thread " << thread << " takes signal " << signal;
+  }
+  EXPECT_GE(writers, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,7 +80,31 @@ sigset_t InstallSignalHandlers() {
 sigset_t g_waiting_mask;
 
 void ThrowIfSignalled() {
-  if (g_signal != 0) throw TerminalExit{128 + g_signal};
+  if (g_signal != 0) throw TerminalExit{128 + g_signal, g_signal};
+}
+
+// An ending signal that came while the program was stopped: held back, so still pending.
+int TakePendingEndingSignal() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return 0;
+  for (int signal : kEndingSignals) {
+    if (sigismember(&pending, signal) != 1) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    const timespec no_wait{};
+    sigtimedwait(&one, nullptr, &no_wait);
+    return signal;
+  }
+  return 0;
+}
+
+// The terminal is the program's to use only while its process group is the terminal's
+// foreground one; from the background, setting the terminal's modes stops the program. A
+// terminal that cannot say counts as the program's.
+bool InForeground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 void UseUtf8Locale() {
@@ -129,25 +154,28 @@ TerminalConsole::TerminalConsole()
       std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
   if (newterm(nullptr, stdout, stdin) == nullptr)
     throw TerminalError("cannot drive this terminal (TERM=" + TermName() + ")");
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  curs_set(1);
-  FreeControlKeys();
+  // From here on curses holds the terminal: whatever ends the start (no terminfo entry to
+  // speak of, a signal while the first screen is written) gives it back first. The
+  // destructor does not run for a constructor that throws.
   try {
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    curs_set(1);
+    FreeControlKeys();
     codes_ = std::make_unique<TerminfoCodes>();
-  } catch (const TerminalError&) {
-    endwin();
+    restore_ = codes_->Restore();
+    decoder_.Learn(TerminfoKeyRows());
+    if (has_colors())
+      colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
+    painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
+    next_blink_toggle_ = Clock::now();
+    OnResize();
+  } catch (...) {
+    Close(false);
     throw;
   }
-  restore_ = codes_->Restore();
-  decoder_.Learn(TerminfoKeyRows());
-  if (has_colors())
-    colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
-  painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
-  next_blink_toggle_ = Clock::now();
-  OnResize();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -292,7 +320,9 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   if (ready > 0) ReadInput();
   if (decoder_.Pending() && Clock::now() >= escape_deadline_) decoder_.TimeOut();
   const std::string keys = decoder_.TakeKeys();
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  // While only the request for a larger window shows, a key would act on a screen nobody
+  // sees; Ctrl+C and the signals still end the program.
+  if (!too_small_) keys_.insert(keys_.end(), keys.begin(), keys.end());
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }
@@ -307,11 +337,29 @@ void TerminalConsole::AnswerSignals() {
 }
 
 // Ctrl+Z: the terminal is given back as for the end, the program stops, and at `fg` curses
-// takes the terminal again and the whole screen is painted anew.
+// takes the terminal again and the whole screen is painted anew. Woken with an ending signal
+// pending (`kill %1` sends SIGTERM, then SIGCONT), the program ends without touching the
+// terminal again; woken in the background (`bg`, a stray SIGCONT), it stops again.
 void TerminalConsole::Suspend() {
   g_suspend = 0;
   endwin();
   WriteOut(restore_);
+  bool continued = false;
+  do {
+    continued = StopUntilContinued();
+    if (const int signal = TakePendingEndingSignal(); signal != 0) {
+      closed_ = true;  // given back already
+      throw TerminalExit{128 + signal, signal};
+    }
+  } while (continued && !InForeground());
+  // The window may have changed meanwhile: OnResize paints the whole screen anew.
+  g_window_changed = 1;
+}
+
+// Stops the program as Ctrl+Z would have; false when it was not stopped at all, as in a
+// process group the shell has left (orphaned), where the kernel drops a stop from the
+// terminal: nobody could continue it there.
+bool TerminalConsole::StopUntilContinued() {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
@@ -323,14 +371,12 @@ void TerminalConsole::Suspend() {
   action.sa_handler = OnSuspend;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
-  // The SIGCONT that woke the program is answered here, with the window's size, which may
-  // have changed meanwhile: OnResize paints the whole screen anew.
+  // The SIGCONT that woke the program is held back, and taken here.
   sigset_t resumed;
   sigemptyset(&resumed);
   sigaddset(&resumed, SIGCONT);
   const timespec no_wait{};
-  sigtimedwait(&resumed, nullptr, &no_wait);
-  g_window_changed = 1;
+  return sigtimedwait(&resumed, nullptr, &no_wait) == SIGCONT;
 }
 
 void TerminalConsole::OnWindowChange() {
@@ -362,7 +408,7 @@ void TerminalConsole::ReadInput() {
   char bytes[4096];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-  if (n <= 0) throw TerminalExit{128 + SIGHUP};
+  if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
   decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
   escape_deadline_ = Clock::now() + (decoder_.SequenceBegun() ? sequence_delay_ : escape_delay_);
 }
@@ -373,6 +419,23 @@ void TerminalConsole::PrintFinalScreen() const {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}));
+}
+
+void EndBySignal(int signal) {
+  std::fflush(nullptr);
+  // The stack this signal would leave in a core file is only this function's: a quit asked
+  // for leaves none.
+  if (signal == SIGQUIT) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+  std::signal(signal, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(signal);
+  std::_Exit(128 + signal);  // a signal that cannot end a program ends it by its code
 }
 
 }  // namespace pm

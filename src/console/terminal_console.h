@@ -20,10 +20,17 @@
 
 namespace pm {
 
-// The program must stop now: a signal, or the terminal went away. `code` is the exit code.
+// The program must stop now: a signal, or the terminal went away. `code` is the exit code;
+// `signal` the signal that ended it (0 when the terminal went away by itself).
 struct TerminalExit {
   int code;
+  int signal = 0;
 };
+
+// Ends the program by `signal` itself, once the terminal has been given back: the shell then
+// sees a death by that signal, as it does of any well-behaved program (a loop over the program
+// stops at Ctrl+C), where an exit code would only report it.
+[[noreturn]] void EndBySignal(int signal);
 
 struct TerminalError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -63,6 +70,7 @@ class TerminalConsole : public Console {
   void AwaitInput(std::optional<Clock::time_point> until);
   void AnswerSignals();
   void Suspend();
+  bool StopUntilContinued();
   void OnWindowChange();
   void RepaintAfterResume();
   void ToggleBlink();

@@ -1,12 +1,15 @@
 #include "console/tone_output.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace pm {
@@ -22,6 +25,22 @@ constexpr unsigned kLatencyUs = 30000;
 constexpr double kAmplitude = 0.3 * 32767;
 constexpr auto kWriterTick = std::chrono::milliseconds(2);
 constexpr auto kCloseWait = std::chrono::milliseconds(200);
+
+// The writer, and every thread the sound library starts from it, takes no signal: they all
+// belong to the main thread, whose wait for input lets them in. A fault still reaches its
+// handler (a blocked fault would kill the program with no report).
+template <typename Body>
+std::thread StartWithoutSignals(Body body) {
+  sigset_t none, before;
+  sigfillset(&none);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&none, fault);
+  pthread_sigmask(SIG_BLOCK, &none, &before);
+  struct Restore {
+    sigset_t mask;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{before};
+  return std::thread(std::move(body));
+}
 
 // ALSA reports what it cannot find on stderr, which is the terminal the program draws on.
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -172,7 +191,7 @@ void ToneOutput::Shared::Run() {
 
 ToneOutput::ToneOutput(std::string device)
     : shared_(std::make_shared<Shared>(std::move(device))),
-      writer_([shared = shared_] { shared->Run(); }) {}
+      writer_(StartWithoutSignals([shared = shared_] { shared->Run(); })) {}
 
 // A writer stuck in a device that does not answer is left behind rather than waited for.
 ToneOutput::~ToneOutput() {

@@ -12,14 +12,22 @@
 
 namespace {
 
-// The program on the terminal until its end; the exit code.
-int RunOnTerminal(pm::CatalogueStore* store) {
+// The program on the terminal until its end; the exit code, and in `signal` the signal that
+// ended it, if one did. Nothing thrown gets past here: the terminal is given back first, and
+// a fault is told in one line.
+int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
   std::unique_ptr<pm::TerminalConsole> console;
   try {
     console = std::make_unique<pm::TerminalConsole>();
   } catch (const pm::TerminalError& e) {
     std::fprintf(stderr, "postmachine: %s\n", e.what());
     return 2;
+  } catch (const pm::TerminalExit& exit) {
+    signal = exit.signal;
+    return exit.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "postmachine: cannot start: %s\n", e.what());
+    return 1;
   }
   static pm::MachineState state;
   pm::Context ctx{*console, state, store};
@@ -29,10 +37,15 @@ int RunOnTerminal(pm::CatalogueStore* store) {
     return code;
   } catch (const pm::TerminalExit& exit) {
     console->Close(false);
+    signal = exit.signal;
     return exit.code;
   } catch (const std::exception& e) {
     console->Close(false);
     std::fprintf(stderr, "postmachine: internal fault: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    console->Close(false);
+    std::fputs("postmachine: internal fault\n", stderr);
     return 1;
   }
 }
@@ -56,11 +69,13 @@ int main(int argc, char** argv) {
     std::fputs(message.c_str(), stderr);
     if (!opened) return 2;
   }
-  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr);
+  int signal = 0;
+  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, signal);
   if (catalogue) {
     catalogue->Close();
     std::fputs(catalogue->EndReport().c_str(), stderr);
     if (catalogue->Unsaved() && code == 0) code = 1;
   }
+  if (signal != 0) pm::EndBySignal(signal);
   return code;
 }

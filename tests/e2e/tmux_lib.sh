@@ -30,16 +30,33 @@ fail() {
 # terminal it left can be looked at. With SHELL_TEXT set, the shell prints that line after
 # the program has ended (see expect_shell_text_plain). PROGRAM_ARGS are its arguments,
 # PROGRAM_PREFIX shell commands run before it (ulimit, trap), PROGRAM_WRAPPER a command it
-# runs under (setpriv); its stderr is kept (program_stderr).
+# runs under (setpriv); its stderr is kept (program_stderr). Ctrl+C reaches the whole pane,
+# this shell too: it catches it (its children start with the default action), so it lives
+# on to note the end of a program that Ctrl+C killed.
 start_program() {
   new_server
   rm -f "$E2E_DIR/exit" "$E2E_DIR/pid"
   local after=:
   [ -n "${SHELL_TEXT:-}" ] && after="printf '\\n%s\\n' '$SHELL_TEXT'"
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
-    "stty -g > '$E2E_DIR/stty.before';
+    "trap : INT; stty -g > '$E2E_DIR/stty.before';
      sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; ${PROGRAM_PREFIX:-} exec ${PROGRAM_WRAPPER:-} env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\" ${PROGRAM_ARGS:-} 2>\"$E2E_DIR/stderr\"';
      echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; $after; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
+}
+
+# start_interactive_bash: an interactive bash with job control and the prompt "$ ", on a
+# server of its own, with LANG, LC_ALL and LC_CTYPE unset.
+start_interactive_bash() {
+  new_server
+  tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
+    "env -u LANG -u LC_ALL -u LC_CTYPE PS1='$ ' bash --norc --noprofile -i"
+  wait_for '$'
+}
+
+# type_line TEXT: TEXT typed at the shell, and Enter.
+type_line() {
+  send -l "$1"
+  send Enter
 }
 
 # expect_shell_text_plain TEXT: the line where TEXT stands shows it in the terminal's own
