@@ -277,7 +277,9 @@ TEST(KeyDecoder, ReadsTheProgressiveKeyboardProtocolsForms) {
     EXPECT_EQ(Shown(Decode(key.sent)), Shown(key.bytes)) << key.what;
 }
 
-TEST(KeyDecoder, ControlKeysSentAsSequencesAreNoKeysAndDropWhatCameBefore) {
+// Keys while the driver makes no signal of them; once it does, no keys, and what was typed
+// before them is dropped.
+TEST(KeyDecoder, ControlKeysSentAsSequencesAreSignalsWhereTheDriverMakesThem) {
   const std::pair<std::string, ControlKey> cases[] = {
       {"\x1b[99;5u", ControlKey::kInterrupt},
       {"\x1b[122;5u", ControlKey::kSuspend},
@@ -286,6 +288,10 @@ TEST(KeyDecoder, ControlKeysSentAsSequencesAreNoKeysAndDropWhatCameBefore) {
   };
   for (const auto& [sent, control] : cases) {
     KeyDecoder decoder;
+    decoder.Feed(sent);
+    EXPECT_EQ(decoder.TakeControlKey(), std::nullopt) << "not a signal yet: " << Shown(sent);
+    EXPECT_EQ(decoder.TakeKeys().size(), 1u) << "a key instead: " << Shown(sent);
+    decoder.SetSignalKey(control, true);
     decoder.Feed("ab\x1b[B" + sent + "x");
     EXPECT_EQ(decoder.TakeKeys(), "x") << Shown(sent);
     EXPECT_EQ(decoder.TakeControlKey(), control) << Shown(sent);

@@ -116,6 +116,10 @@ std::vector<TerminalAnswer> KeyDecoder::TakeAnswers() {
   return answers;
 }
 
+void KeyDecoder::SetSignalKey(ControlKey key, bool signals) {
+  signal_keys_[static_cast<std::size_t>(key)] = signals;
+}
+
 std::optional<ControlKey> KeyDecoder::TakeControlKey() {
   return std::exchange(control_key_, std::nullopt);
 }
@@ -255,7 +259,8 @@ void KeyDecoder::FinishCsi() {
     return;
   }
   sequence_ = WithoutProtocolExtras(sequence_, body_at);
-  if (const std::optional<ControlKey> control = ControlKeyOf(sequence_)) {
+  const std::optional<ControlKey> control = ControlKeyOf(sequence_);
+  if (control && signal_keys_[static_cast<std::size_t>(*control)]) {
     keys_.clear();
     control_key_ = control;
     return;

@@ -7,6 +7,7 @@
 // sequence delay once SequenceBegun()).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -48,8 +49,11 @@ class KeyDecoder {
   // The terminal's answers to the program's questions since last asked, in the order they
   // came; they are never keys.
   std::vector<TerminalAnswer> TakeAnswers();
-  // A key the terminal's driver would have made a signal of, sent as a sequence; the keys
-  // typed before it are dropped, as the driver drops them.
+  // Which of Ctrl+C, Ctrl+Z and Ctrl+\ the terminal's driver makes signals of; the others
+  // are keys (none is a signal until said).
+  void SetSignalKey(ControlKey key, bool signals);
+  // A key that the terminal's driver would have made a signal of, sent as a sequence; the
+  // keys typed before it are dropped, as the driver drops them.
   std::optional<ControlKey> TakeControlKey();
 
  private:
@@ -100,6 +104,7 @@ class KeyDecoder {
   std::string keys_;
   std::vector<TerminalAnswer> answers_;
   std::optional<ControlKey> control_key_;
+  std::array<bool, kControlKeys> signal_keys_{};
 };
 
 // The escape delay a terminal's ESCDELAY asks for, as curses takes it: a whole number of

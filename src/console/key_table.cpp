@@ -232,8 +232,9 @@ class TableBuilder {
 
   // The progressive keyboard protocol sends a key it cannot send as text as CSI, the code
   // point of the unshifted key, and 1 + its modifiers (1 Shift, 2 Alt, 4 Ctrl); ESC, Enter,
-  // Tab and Backspace so too. Ctrl+C, Ctrl+Z and Ctrl+\ are no keys but what the terminal's
-  // driver made signals of (ControlKeyOf). Other combinations have no PC code and no row.
+  // Tab and Backspace so too. Ctrl+C, Ctrl+Z and Ctrl+\ have rows for a terminal whose
+  // driver does not make signals of them (ControlKeyOf). Other combinations have no PC code
+  // and no row.
   void AddProtocolKeys() {
     struct Named {
       std::string_view name;
@@ -266,7 +267,7 @@ class TableBuilder {
 
   // Ctrl with a character key, as a PC gives it; none where it gives nothing.
   static std::string CtrlBytes(char c) {
-    if ((c >= 'a' && c <= 'z' && c != 'c' && c != 'z') || c == '[' || c == ']')
+    if ((c >= 'a' && c <= 'z') || c == '[' || c == '\\' || c == ']')
       return std::string(1, static_cast<char>(c & 0x1F));
     if (c == '2') return std::string("\0\3", 2);
     if (c == '6') return "\x1e";

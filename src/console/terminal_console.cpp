@@ -28,6 +28,7 @@ namespace pm {
 namespace {
 
 constexpr int kBlinkHalfPeriodMs = 270;
+constexpr int kOwedAnswerMs = 500;
 constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -124,6 +125,17 @@ void FreeControlKeys() {
   def_prog_mode();
 }
 
+// Which control keys the driver makes signals of, for when the keyboard protocol sends them
+// as sequences the driver never sees.
+void TellSignalKeys(KeyDecoder& decoder) {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  const bool signals = (modes.c_lflag & ISIG) != 0;
+  decoder.SetSignalKey(ControlKey::kInterrupt, signals && modes.c_cc[VINTR] == '\x03');
+  decoder.SetSignalKey(ControlKey::kSuspend, signals && modes.c_cc[VSUSP] == '\x1a');
+  decoder.SetSignalKey(ControlKey::kQuit, signals && modes.c_cc[VQUIT] == '\x1c');
+}
+
 // What is left until `until`, to the nanosecond; none for a wait without end.
 std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::time_point> until) {
   if (!until) return std::nullopt;
@@ -164,6 +176,7 @@ TerminalConsole::TerminalConsole()
     intrflush(stdscr, FALSE);
     curs_set(1);
     FreeControlKeys();
+    TellSignalKeys(decoder_);
     codes_ = std::make_unique<TerminfoCodes>();
     restore_ = codes_->Restore();
     decoder_.Learn(TerminfoKeyRows());
@@ -172,6 +185,7 @@ TerminalConsole::TerminalConsole()
     painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
     next_blink_toggle_ = Clock::now();
     OnResize();
+    AskForKeyboardProtocol();
   } catch (...) {
     Close(false);
     throw;
@@ -185,6 +199,8 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::Close(bool keep_screen) {
   if (closed_) return;
   closed_ = true;
+  AwaitOwedAnswer();
+  PopKeyboardFlags();
   endwin();
   WriteOut(restore_);
   if (keep_screen) PrintFinalScreen();
@@ -294,6 +310,7 @@ void TerminalConsole::OnResize() {
   clearok(curscr, TRUE);
   if (too_small_) mvaddnstr(0, 0, kTooSmall, -1);
   refresh();
+  PushKeyboardFlags();  // on the alternate screen, which has flags of its own
   painter_->Forget();
   Flush();
 }
@@ -319,6 +336,8 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   AnswerSignals();
   if (ready > 0) ReadInput();
   if (decoder_.Pending() && Clock::now() >= escape_deadline_) decoder_.TimeOut();
+  TakeAnswers();
+  ActOnControlKey();
   const std::string keys = decoder_.TakeKeys();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
@@ -342,6 +361,7 @@ void TerminalConsole::AnswerSignals() {
 // terminal again; woken in the background (`bg`, a stray SIGCONT), it stops again.
 void TerminalConsole::Suspend() {
   g_suspend = 0;
+  PopKeyboardFlags();
   endwin();
   WriteOut(restore_);
   bool continued = false;
@@ -411,6 +431,71 @@ void TerminalConsole::ReadInput() {
   if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
   decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
   escape_deadline_ = Clock::now() + (decoder_.SequenceBegun() ? sequence_delay_ : escape_delay_);
+}
+
+// The progressive keyboard protocol sends ESC as a sequence of its own, so it needs no
+// escape delay. Whether the terminal speaks it is asked, never assumed: its flags, then the
+// device attributes, which every terminal answers; a flags answer before that says yes. The
+// program goes on meanwhile as without the protocol, however late the answers come. The
+// question writes nothing visible, but a terminal that does not know it may move its cursor:
+// the whole screen is painted anew.
+void TerminalConsole::AskForKeyboardProtocol() {
+  WriteOut("\x1b[?u\x1b[c");
+  keyboard_ = KeyboardProtocol::kAsked;
+  painter_->Forget();
+}
+
+void TerminalConsole::TakeAnswers() {
+  for (const TerminalAnswer answer : decoder_.TakeAnswers()) {
+    if (keyboard_ != KeyboardProtocol::kAsked) continue;
+    if (answer == TerminalAnswer::kProtocolFlags) flags_answered_ = true;
+    if (answer != TerminalAnswer::kDeviceAttributes) continue;
+    keyboard_ = flags_answered_ ? KeyboardProtocol::kSpoken : KeyboardProtocol::kAbsent;
+    PushKeyboardFlags();
+  }
+}
+
+// Only "disambiguate": ESC, and keys with Ctrl or Alt, as sequences of their own.
+void TerminalConsole::PushKeyboardFlags() {
+  if (keyboard_ != KeyboardProtocol::kSpoken || flags_pushed_ || closed_) return;
+  WriteOut("\x1b[>1u");
+  flags_pushed_ = true;
+}
+
+// The terminal as it was: on every way out, before the alternate screen is left.
+void TerminalConsole::PopKeyboardFlags() {
+  if (!flags_pushed_) return;
+  WriteOut("\x1b[<u");
+  flags_pushed_ = false;
+}
+
+// An answer still owed when the program ends would land at the shell's prompt: it is
+// waited for a little and read.
+void TerminalConsole::AwaitOwedAnswer() {
+  const auto until = Clock::now() + std::chrono::milliseconds(kOwedAnswerMs);
+  while (keyboard_ == KeyboardProtocol::kAsked && Clock::now() < until) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (poll(&input, 1, static_cast<int>(left.count()) + 1) <= 0) return;
+    char bytes[4096];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0) return;
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    for (const TerminalAnswer answer : decoder_.TakeAnswers())
+      if (answer == TerminalAnswer::kDeviceAttributes) keyboard_ = KeyboardProtocol::kAbsent;
+  }
+}
+
+// Under the protocol the terminal's driver no longer makes signals of Ctrl+C and Ctrl+Z: the
+// program does what the driver did, the keys typed ahead dropped and the signal sent to the
+// whole foreground process group, so a script around the program stops or ends with it.
+void TerminalConsole::ActOnControlKey() {
+  const std::optional<ControlKey> key = decoder_.TakeControlKey();
+  if (!key) return;
+  keys_.clear();
+  kill(0, *key == ControlKey::kInterrupt ? SIGINT
+          : *key == ControlKey::kSuspend ? SIGTSTP
+                                         : SIGQUIT);
 }
 
 // After curses has left the terminal, the last screen is printed once more into the

@@ -75,6 +75,12 @@ class TerminalConsole : public Console {
   void RepaintAfterResume();
   void ToggleBlink();
   void ReadInput();
+  void AskForKeyboardProtocol();
+  void TakeAnswers();
+  void PushKeyboardFlags();
+  void PopKeyboardFlags();
+  void AwaitOwedAnswer();
+  void ActOnControlKey();
   void PrintFinalScreen() const;
 
   std::deque<std::uint8_t> keys_;
@@ -99,6 +105,12 @@ class TerminalConsole : public Console {
   // In a remote session the sound device would sound on the wrong machine: the bell it is.
   bool remote_session_ = false;
   ToneOutput tone_;
+  // Whether the terminal speaks the progressive keyboard protocol: asked at the start, known
+  // once it has answered.
+  enum class KeyboardProtocol { kNotAsked, kAsked, kSpoken, kAbsent };
+  KeyboardProtocol keyboard_ = KeyboardProtocol::kNotAsked;
+  bool flags_answered_ = false;
+  bool flags_pushed_ = false;
 };
 
 }  // namespace pm

@@ -123,7 +123,7 @@ void VirtualTerminal::CsiByte(unsigned char byte) {
   } else if (byte == ';') {
     if (params_.empty()) params_.push_back(0);
     params_.push_back(0);
-  } else if (byte == '?' || byte == '>' || byte == '=' || byte == '!') {
+  } else if (byte == '?' || byte == '>' || byte == '<' || byte == '=' || byte == '!') {
     private_marker_ = true;
   } else if (byte >= 0x20 && byte <= 0x2F) {
     has_intermediate_ = true;

@@ -1,0 +1,265 @@
+// The program under three kinds of terminal on a pseudo-terminal of the test's own: one that
+// speaks the progressive keyboard protocol (answers the flags query, takes pushes and pops,
+// sends keys in the protocol's forms), one that answers only the device attributes request,
+// and one that answers nothing.
+//   pty_keyboard_protocol PROGRAM CASE     (CASE: one of the rows of kCases below)
+// Exits 0 when the case holds, 1 with what went wrong otherwise.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "e2e/pty_reading.h"
+#include "support/virtual_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Many times what any wait here takes on two busy cores, as the tmux tests' waits.
+constexpr auto kWait = 15s;
+constexpr char kQuery[] = "\x1b[?u\x1b[c";
+constexpr char kFlagsAnswer[] = "\x1b[?0u";
+constexpr char kAttributesAnswer[] = "\x1b[?62;22c";
+constexpr char kPush[] = "\x1b[>1u";
+constexpr char kPop[] = "\x1b[<u";
+constexpr char kIntro[] = "ESC.";
+constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
+constexpr char kFarewell[] = "G O O D   B Y E";
+const std::string kPointerOnSecond = "                   │    ►      Ввод пpогpаммы       ◄      │";
+
+enum class Kind { kProtocol, kAttributesOnly, kSilent };
+
+struct Terminal {
+  pid_t pid = -1;
+  int master = -1;
+  Kind kind = Kind::kProtocol;
+  std::string seen;  // all the program wrote
+  bool answered = false;
+};
+
+Terminal Start(const char* path, Kind kind, const char* escdelay) {
+  Terminal t;
+  t.kind = kind;
+  winsize size{25, 80, 0, 0};
+  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
+  if (t.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("ESCDELAY", escdelay, 1);
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return t;
+}
+
+void Send(Terminal& t, const std::string& bytes) {
+  if (write(t.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::perror("write");
+}
+
+// The terminal's answers to the query, as its kind gives them.
+void Answer(Terminal& t) {
+  if (t.answered || t.seen.find(kQuery) == std::string::npos) return;
+  t.answered = true;
+  if (t.kind == Kind::kProtocol) Send(t, kFlagsAnswer);
+  if (t.kind != Kind::kSilent) Send(t, kAttributesAnswer);
+}
+
+// Reads (answering the query once it has come) until `done` holds; whether it did.
+bool ReadUntil(Terminal& t, const std::function<bool(const std::string&)>& done,
+               bool answer = true) {
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (!done(t.seen) && std::chrono::steady_clock::now() < until) {
+    t.seen = pm::test::ReadPty(t.master, t.seen, 50ms, [&](const std::string& s) {
+      return done(s) || (answer && !t.answered && s.find(kQuery) != std::string::npos);
+    });
+    if (answer) Answer(t);
+  }
+  return done(t.seen);
+}
+
+bool Shows(Terminal& t, const std::string& text, bool answer = true) {
+  return ReadUntil(
+      t, [&](const std::string& s) { return s.find(text) != std::string::npos; }, answer);
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
+  return n;
+}
+
+std::string Row(const std::string& bytes, int row) {
+  pm::test::VirtualTerminal terminal;
+  terminal.Feed(bytes);
+  std::string text = terminal.RowText(row - 1);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool Fail(Terminal& t, const std::string& what) {
+  std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+  kill(t.pid, SIGKILL);
+  waitpid(t.pid, nullptr, 0);
+  return false;
+}
+
+// Reads until the program has ended; its wait status, or -1.
+int WaitEnd(Terminal& t) {
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (waitpid(t.pid, &status, WNOHANG) == t.pid) return status;
+    t.seen = pm::test::ReadPty(t.master, t.seen, 50ms, [](const std::string&) { return false; });
+  }
+  return -1;
+}
+
+// Every way out gives the terminal back its flags: as many pops as pushes, the last of them
+// after the last push.
+bool PoppedWhatWasPushed(Terminal& t) {
+  const std::size_t pushes = Count(t.seen, kPush), pops = Count(t.seen, kPop);
+  if (pushes == 0) return Fail(t, "no flags were pushed");
+  if (pushes != pops)
+    return Fail(t, std::to_string(pushes) + " pushes, " + std::to_string(pops) + " pops");
+  if (t.seen.rfind(kPop) < t.seen.rfind(kPush)) return Fail(t, "the last push was never popped");
+  return true;
+}
+
+bool AtMainMenu(Terminal& t, const std::string& esc) {
+  if (!Shows(t, kIntro)) return Fail(t, "the first page never showed");
+  Send(t, esc);
+  if (!Shows(t, kMainMenu)) return Fail(t, "ESC never led to the main menu");
+  return true;
+}
+
+// ESC acts on its sequence's last byte: with an escape delay of a minute, only a sequence
+// of its own could lead on at once.
+bool EscAtOnceAndTheFarewellPops(const char* path) {
+  Terminal t = Start(path, Kind::kProtocol, "60000");
+  if (!Shows(t, kPush)) return Fail(t, "the flags were never pushed after the answers");
+  if (!AtMainMenu(t, "\x1b[27u")) return false;
+  Send(t, "\x1b[27u");
+  if (!Shows(t, kFarewell)) return Fail(t, "ESC in the main menu never ended the program");
+  const int status = WaitEnd(t);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(t, "no clean end");
+  return PoppedWhatWasPushed(t);
+}
+
+bool EndsBy(Terminal& t, int signal) {
+  const int status = WaitEnd(t);
+  if (status == -1 || !WIFSIGNALED(status) || WTERMSIG(status) != signal)
+    return Fail(t, "not ended by signal " + std::to_string(signal) + " (status " +
+                       std::to_string(status) + ")");
+  return PoppedWhatWasPushed(t);
+}
+
+bool CtrlCEndsBySigint(const char* path) {
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kPush) || !AtMainMenu(t, "\x1b[27u")) return Fail(t, "no start");
+  Send(t, "\x1b[99;5u");
+  return EndsBy(t, SIGINT);
+}
+
+bool SigtermPops(const char* path) {
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kPush) || !AtMainMenu(t, "\x1b[27u")) return Fail(t, "no start");
+  kill(t.pid, SIGTERM);
+  return EndsBy(t, SIGTERM);
+}
+
+// Ctrl+Z gives the terminal back, flags popped, as for a stop; here, with no shell to
+// continue it, the stop is refused, and the program takes the terminal again, flags pushed.
+bool CtrlZPopsAndPushesAgain(const char* path) {
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kPush) || !AtMainMenu(t, "\x1b[27u")) return Fail(t, "no start");
+  const std::size_t before = t.seen.size();
+  Send(t, "\x1b[122;5u");
+  if (!ReadUntil(t, [before](const std::string& s) {
+        const std::size_t pop = s.find(kPop, before);
+        return pop != std::string::npos && s.find(kPush, pop) != std::string::npos;
+      }))
+    return Fail(t, "Ctrl+Z did not pop the flags and push them again");
+  Send(t, "\x1b[B");
+  if (!ReadUntil(
+          t, [](const std::string& s) { return Row(s, 12) == kPointerOnSecond; }, false))
+    return Fail(t, "the program did not go on after Ctrl+Z: row 12 is " + Row(t.seen, 12));
+  kill(t.pid, SIGTERM);
+  return EndsBy(t, SIGTERM);
+}
+
+// Without the protocol everything is as ever: a lone ESC after the escape delay, no flags.
+bool NoProtocolNoFlags(const char* path, Kind kind) {
+  Terminal t = Start(path, kind, "25");
+  if (!AtMainMenu(t, "\x1b")) return false;
+  Send(t, "\x1b");
+  if (!Shows(t, kFarewell)) return Fail(t, "ESC in the main menu never ended the program");
+  const int status = WaitEnd(t);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(t, "no clean end");
+  if (t.seen.find("\x1b[>") != std::string::npos) return Fail(t, "flags were pushed");
+  return true;
+}
+
+// Keys typed before, between and after the two answers all arrive, in order: three Downs
+// leave the pointer on the second item whatever comes between them.
+bool KeysAroundLateAnswersAreKept(const char* path, const std::string& order) {
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kIntro, false)) return Fail(t, "the first page never showed");
+  Send(t, "\x1b");
+  if (!Shows(t, kMainMenu, false)) return Fail(t, "no main menu");
+  t.answered = true;
+  for (char step : order) {
+    if (step == 'K') Send(t, "\x1b[B");
+    if (step == 'F') Send(t, kFlagsAnswer);
+    if (step == 'A') Send(t, kAttributesAnswer);
+    std::this_thread::sleep_for(30ms);  // each its own read
+  }
+  if (!ReadUntil(
+          t, [](const std::string& s) { return Row(s, 12) == kPointerOnSecond; }, false))
+    return Fail(t, order + ": the pointer is not on the second item: " + Row(t.seen, 12));
+  if (!Shows(t, kPush, false)) return Fail(t, order + ": no flags pushed");
+  kill(t.pid, SIGTERM);
+  return EndsBy(t, SIGTERM);
+}
+
+struct Case {
+  const char* name;
+  std::function<bool(const char*)> run;
+};
+
+const Case kCases[] = {
+    {"esc_at_once", EscAtOnceAndTheFarewellPops},
+    {"ctrl_c", CtrlCEndsBySigint},
+    {"sigterm", SigtermPops},
+    {"ctrl_z", CtrlZPopsAndPushesAgain},
+    {"attributes_only", [](const char* p) { return NoProtocolNoFlags(p, Kind::kAttributesOnly); }},
+    {"silent", [](const char* p) { return NoProtocolNoFlags(p, Kind::kSilent); }},
+    {"keys_before_answers", [](const char* p) { return KeysAroundLateAnswersAreKept(p, "KKKFA"); }},
+    {"keys_between_answers",
+     [](const char* p) { return KeysAroundLateAnswersAreKept(p, "KFKAK"); }},
+    {"keys_after_answers", [](const char* p) { return KeysAroundLateAnswersAreKept(p, "FAKKK"); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pty_keyboard_protocol PROGRAM CASE\n");
+    return 2;
+  }
+  for (const Case& c : kCases) {
+    if (std::string(argv[2]) != c.name) continue;
+    const bool passed = c.run(argv[1]);
+    std::printf("%d passed, %d failed\n", passed ? 1 : 0, passed ? 0 : 1);
+    return passed ? 0 : 1;
+  }
+  std::fprintf(stderr, "no case %s\n", argv[2]);
+  return 2;
+}
