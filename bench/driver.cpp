@@ -78,6 +78,16 @@ Update Driver::Press(const pm::test::Key& key) {
   return update;
 }
 
+Update Driver::PressBytes(std::string_view bytes, std::string_view text) {
+  const Clock::time_point sent = session_.Send(bytes);
+  const std::vector<Chunk> answer = session_.ReadBurst(kQuiet, kAnswerLimit);
+  if (answer.empty()) throw std::runtime_error("the program did not answer a key");
+  Update update = Absorb(answer, kAnswerLimit).front();
+  update.latency_ms = Milliseconds(update.first - sent);
+  Expect(text);
+  return update;
+}
+
 Update Driver::Press(const pm::test::Key& key, std::string_view text) {
   const Update update = Press(key);
   Expect(text);

@@ -44,6 +44,9 @@ class Driver {
   Update Press(const pm::test::Key& key);
   // The same, then the screen must show `text`.
   Update Press(const pm::test::Key& key, std::string_view text);
+  // Sends bytes that no key of the replay stands for (a key in a protocol's form) and reads
+  // the whole answer; the screen must then show `text`.
+  Update PressBytes(std::string_view bytes, std::string_view text);
   // Types a key whose answer comes over a longer time (a run), read until `quiet` passes.
   std::vector<Update> PressAndFollow(const pm::test::Key& key, std::chrono::milliseconds quiet);
   // Reads until the screen shows `text`, chunk by chunk; `on_chunk` sees the terminal after each.

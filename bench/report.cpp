@@ -14,6 +14,8 @@ constexpr double kSweepMs = 800;
 constexpr std::size_t kPacedCommands = 20;
 constexpr double kEscAllowanceMs = 30;
 constexpr double kKeyAllowanceMs = 5;
+// ESC in the keyboard protocol's form needs no escape delay: the key's own cost alone.
+constexpr double kProtocolEscAllowanceMs = 1;
 constexpr double kBytesAllowance = 1.5;
 constexpr double kPaceTolerance = 0.01;
 constexpr double kSweepTolerance = 0.05;
@@ -179,6 +181,8 @@ void PrintReport(const Figures& f) {
     rows.insert(rows.end(), more.begin(), more.end());
   };
   add({KeyRow(f, "ESC", "in a menu (modes -> main), median / p95", kEscAllowanceMs),
+       KeyRow(f, "ESC (protocol)", "in a menu (modes -> main), median / p95",
+              kProtocolEscAllowanceMs),
        KeyRow(f, "Down", "in a menu, median / p95", kKeyAllowanceMs),
        KeyRow(f, "Right", "in the editor, median / p95", kKeyAllowanceMs),
        KeyRow(f, "Enter", "in a menu (main -> modes), median / p95", kKeyAllowanceMs)});

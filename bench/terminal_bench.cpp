@@ -133,6 +133,34 @@ void MeasureRun(Driver& program, Figures& f) {
   f.program_exit = program.Session().WaitForExit(5s);
 }
 
+// ESC under a terminal that speaks the progressive keyboard protocol: the program's question
+// answered as such a terminal answers it, then ESC in the protocol's own form, in and out of
+// the modes menu as above.
+void MeasureProtocolEsc(const std::string& program_path, PtySession& echo, Figures& f) {
+  constexpr std::string_view kQuery = "\x1b[?u\x1b[c", kPush = "\x1b[>1u", kEscForm = "\x1b[27u";
+  Driver program(program_path);
+  std::string written;
+  const Clock::time_point give_up = Clock::now() + 5s;
+  while (written.find(kQuery) == std::string::npos && Clock::now() < give_up) {
+    const std::vector<Chunk> chunks = program.Session().ReadUntil(Clock::now() + 10ms);
+    for (const Chunk& chunk : chunks) written += chunk.bytes;
+    program.Absorb(chunks, kBlinkGap);
+  }
+  program.Session().Send("\x1b[?1u\x1b[?62;22c");
+  program.ReadUntilShown(
+      "ESC.", 10s, [&](const Chunk& chunk, const VirtualTerminal&) { written += chunk.bytes; });
+  if (written.find(kPush) == std::string::npos)
+    throw std::runtime_error("the program did not take the keyboard protocol");
+  program.PressBytes(kEscForm, kMainMenu);
+  for (int i = 0; i < kPresses; ++i) {
+    program.Press(kEnter, kModesMenu);
+    f.latency["ESC (protocol)"].push_back(program.PressBytes(kEscForm, kMainMenu).latency_ms);
+  }
+  f.floor["ESC (protocol)"] = RoundTrips(echo, std::string(kEscForm));
+  program.PressBytes(kEscForm, kFarewell);
+  program.Session().WaitForExit(5s);
+}
+
 // Items per second of each benchmark of the core, from Google Benchmark's CSV output.
 std::map<std::string, double> CoreFigures(const std::string& core_bench) {
   std::map<std::string, double> out;
@@ -175,6 +203,7 @@ Figures Measure(const std::string& program_path, const std::string& echo_path,
   MeasureMenus(program, f);
   MeasureEditor(program, f);
   MeasureRun(program, f);
+  MeasureProtocolEsc(program_path, echo, f);
   kill(echo.Pid(), SIGTERM);
   f.echo_exit = echo.WaitForExit(5s);
   f.replay = ReplayOnModel(program.Keys());
