@@ -33,19 +33,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pty_grow PROGRAM\n");
     return 2;
   }
-  winsize size{24, 80, 0, 0};
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = pm::test::StartOnPty(argv[1], 24, "xterm-256color", master);
   const std::string kGrow = "\x1b[8;25;80t", kTooSmall = "Увеличьте окно терминала до 80×25";
   std::string seen = ReadPtyUntil(master, "", kTooSmall, 5s);
   const std::size_t asked = seen.find(kGrow), shown = seen.find(kTooSmall);
-  size.ws_row = 25;  // the terminal grows, as asked
-  ioctl(master, TIOCSWINSZ, &size);
+  const winsize grown{25, 80, 0, 0};  // the terminal grows, as asked
+  ioctl(master, TIOCSWINSZ, &grown);
   kill(child, SIGWINCH);
   seen = ReadPtyUntil(master, seen, "ESC.", 5s);
   kill(child, SIGTERM);

@@ -47,14 +47,7 @@ struct Terminal {
 Terminal Start(const char* path, Kind kind, const char* escdelay) {
   Terminal t;
   t.kind = kind;
-  winsize size{25, 80, 0, 0};
-  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
-  if (t.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("ESCDELAY", escdelay, 1);
-    execl(path, path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  t.pid = pm::test::StartOnPty(path, 25, "xterm-256color", t.master, {{"ESCDELAY", escdelay}});
   return t;
 }
 

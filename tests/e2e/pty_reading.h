@@ -2,13 +2,31 @@
 #pragma once
 
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace pm::test {
+
+// Starts `program` with no arguments on a new pseudo-terminal of `rows` x 80 under TERM=`term`,
+// with `settings` put into its environment; its pid, the terminal's master side in `master`.
+inline pid_t StartOnPty(const char* program, unsigned short rows, const char* term, int& master,
+                        std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
+  winsize size{rows, 80, 0, 0};
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child == 0) {
+    setenv("TERM", term, 1);
+    for (const auto& [name, value] : settings) setenv(name, value, 1);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
 
 // Reads after `seen` until `done` holds for all read so far, the output ends or `limit`
 // passes; all read.

@@ -69,14 +69,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pty_split_sequence PROGRAM\n");
     return 2;
   }
-  winsize size{25, 80, 0, 0};
   int master = -1;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-  if (child == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t child = pm::test::StartOnPty(argv[1], 25, "xterm-256color", master);
   std::string seen = pm::test::ReadPtyUntil(master, "", "ESC.", 10s);
   Write(master, "\x1b");
   seen = pm::test::ReadPtyUntil(master, seen, "ВАРИАНТЫ РАБОТЫ:", 10s);
