@@ -53,7 +53,8 @@ std::string JsonFailure(const pm::CheckedCheck& c) {
 extern "C" {
 
 // The checks of the catalogue in the `size` bytes at `bytes`, each program on its own checks:
-// {"error": "LINE: what"} or {"programs": [{"name", "passed", "total", "failures": [...]}]}.
+// {"error": "LINE: what"} or {"programs": [{"name", "passed", "total", "missing",
+// "failures": [...]}]}; a task without its program is "missing".
 // The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
   static std::string json;
@@ -71,10 +72,11 @@ EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
     if (i > 0) json += ',';
     json += "{\"name\":" + Json(pm::Cp866ToUtf8(program.name)) +
             ",\"passed\":" + std::to_string(program.Passed()) +
-            ",\"total\":" + std::to_string(program.checks.size()) + ",\"failures\":[";
+            ",\"total\":" + std::to_string(program.checks.size()) +
+            ",\"missing\":" + (program.missing ? "true" : "false") + ",\"failures\":[";
     bool first = true;
     for (const pm::CheckedCheck& c : program.checks) {
-      if (c.outcome.Passed()) continue;
+      if (c.outcome.Passed() || program.missing) continue;
       if (!first) json += ',';
       first = false;
       json += JsonFailure(c);

@@ -10,6 +10,7 @@
 
   const TEXTS = {
     noChecks: 'В каталоге нет проверок.',
+    missing: 'нет программы',
     refused: 'Каталог не прочитан: ',
     before: 'До',
     expected: 'Ожидалось',
@@ -54,6 +55,7 @@
     for (const program of result.programs) {
       const block = element('section', 'check-program');
       block.append(element('h3', null, `«${program.name}»: ${program.passed}/${program.total}`));
+      if (program.missing) block.append(element('p', 'check-missing', TEXTS.missing));
       for (const failure of program.failures) {
         const item = element('div', 'check-failure');
         item.append(element('p', null, `${failure.line}: ${failure.check}`));

@@ -13,9 +13,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const TASKS = readFileSync(path.join(here, '..', '..', 'examples', 'tasks.pmc'), 'utf8');
 
 // "шаг" marks the cell and stops: its first check expects the mark and the head one cell to
-// the right, its second passes, its third expects a fault.
+// the right, its second passes, its third expects a fault. The task "сдвиг" has no program.
 const CHECKED = 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\n' +
-    'check [.]. -> .[v]\ncheck [.] -> [v]\ncheck [.] -> fault\n';
+    'check [.]. -> .[v]\ncheck [.] -> [v]\ncheck [.] -> fault\n' +
+    '\ntask "сдвиг"\ncheck [v] ~> v\n';
 
 let env;
 before(async () => {
@@ -40,6 +41,7 @@ async function openAndCheck(name, text) {
 function results(program) {
   return program.page.evaluate(() => [...document.querySelectorAll('.check-program')].map((block) => ({
     heading: block.querySelector('h3').textContent,
+    missing: block.querySelector('.check-missing')?.textContent ?? '',
     failures: [...block.querySelectorAll('.check-failure')].map((failure) => ({
       texts: [...failure.querySelectorAll('p')].map((p) => p.textContent),
       tapes: [...failure.querySelectorAll('.check-tape')].map((row) => ({
@@ -54,8 +56,11 @@ function results(program) {
 test('a failed check shows its tapes as cells: before, expected, got', async () => {
   const program = await openAndCheck('шаг.pmc', CHECKED);
   const shown = await results(program);
-  assert.equal(shown.length, 1);
+  assert.equal(shown.length, 2);
   assert.equal(shown[0].heading, '«шаг»: 1/3');
+  assert.equal(shown[1].heading, '«сдвиг»: 0/1');
+  assert.equal(shown[1].missing, 'нет программы');
+  assert.deepEqual(shown[1].failures, []);
   assert.equal(shown[0].failures.length, 2);
   const [wrong, noFault] = shown[0].failures;
   assert.equal(wrong.texts[0], '6: check [.]. -> .[v]');
