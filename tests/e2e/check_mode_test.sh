@@ -23,7 +23,7 @@ cp "$examples/tasks.pmc" "$work/tasks.pmc"
 printf 'postmachine catalogue 1\nprogram "прибавить единицу"\n1 4 2\n2 6\n' > "$work/student.pmc"
 printf 'postmachine catalogue 2\nprogram "p"\n1 7\n' > "$work/bad.pmc"
 chmod a-w "$work/tasks.pmc"
-before=$(cd "$work" && ls -la --time-style=full-iso && sha256sum ./*.pmc)
+before=$(cd "$work" && ls -A && stat -c '%n %s %y %z' . ./* && sha256sum ./*.pmc)
 
 code 0 --check "$work/tasks.pmc"
 grep -q "20 of 20 checks passed" "$said/out" || fail "the report of the example tasks: $(cat "$said/out")"
@@ -41,6 +41,6 @@ grep -q "usage:" "$said/err" || fail "wrong use shows the usage"
 code 0 --help
 grep -q -- "--tasks" "$said/out" || fail "--help tells of --tasks"
 
-after=$(cd "$work" && ls -la --time-style=full-iso && sha256sum ./*.pmc)
+after=$(cd "$work" && ls -A && stat -c '%n %s %y %z' . ./* && sha256sum ./*.pmc)
 [ "$before" = "$after" ] || fail "the folder changed: $before / $after"
 [ "$failures" = 0 ] && echo "ok" || exit 1
