@@ -121,6 +121,7 @@ bench:
 	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
 	  $(BENCH_BUILD)/bench/postmachine_echo $(BENCH_BUILD)/bench/postmachine_core_bench
 	@./$(BENCH_BUILD)/bench/postmachine_catalogue_bench $(BENCH_BUILD)/postmachine $(BENCH_BUILD)
+	@./$(BENCH_BUILD)/bench/postmachine_check_bench
 	@$(MAKE) --no-print-directory web
 	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
 

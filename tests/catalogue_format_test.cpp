@@ -82,7 +82,12 @@ TEST(CatalogueFormat, NamesKeepEveryCodePageCharacterAndTheirBlanks) {
   name += " ";
   ASSERT_LE(name.size(), 126u);
   CatalogueText text;
-  text.programs.push_back({name, {6}, {0}, {0}, {}});
+  CatalogueProgram program;
+  program.name = name;
+  program.op = {6};
+  program.next = {0};
+  program.alt = {0};
+  text.programs.push_back(program);
   EXPECT_EQ(Parsed(FormatCatalogue(text)).programs.at(0).name, name);
 }
 
@@ -115,7 +120,7 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
       {"another first line", "postmachine catalog 1\n", 1, "not a postmachine catalogue"},
       {"version 0", "postmachine catalogue 0\n", 1, "not a postmachine catalogue"},
       {"a newer version", "postmachine catalogue 12\n", 1,
-       "a newer catalogue format (12); this postmachine reads 1"},
+       "a newer catalogue format (12); this postmachine reads versions 1 to 2"},
       {"a version past any width", "postmachine catalogue 99999999999999999999\n", 1,
        "a newer catalogue format (99999999999999999999)"},
       {"a version with a leading zero", "postmachine catalogue 01\n", 1,
@@ -161,7 +166,7 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
       {"dash for a move", Header() + "program \"p\"\n1 2 -\n", 3, "not a plain decimal"},
       {"command without a program", Header() + "1 6\n", 2, "before the first program"},
       {"a line that is nothing before a program", Header() + "hello\n", 2,
-       "neither a program, a command nor a comment"},
+       "neither a program, a task, a command, a check nor a comment"},
       {"a comment between commands", Header() + "program \"p\"\n1 2 2\n# then\n2 6\n", 5,
        "a comment between the commands of a program"},
       {"a blank line between commands", Header() + "program \"p\"\n1 2 2\n\n2 6\n", 5,
@@ -185,6 +190,123 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
   }
 }
 
+const std::string kChecksFile =
+    "postmachine catalogue 2\n"
+    "# a task set\n"
+    "program \"p\"\n"
+    "1 4 2\n"
+    "2 6\n"
+    "check  .[.]   ->  .[v]\n"
+    "check v*4[.].*2 ~> ..vv\n"
+    "check [v] -> fault\n"
+    "\n"
+    "# the task's text\n"
+    "task \"t\"\n"
+    "check [v]vvvv.v -> .v*5[v]\n";
+
+const std::string kChecksFileWritten =
+    "postmachine catalogue 2\n"
+    "\n"
+    "# a task set\n"
+    "program \"p\"\n"
+    "1 4 2\n"
+    "2 6\n"
+    "check .[.] -> .[v]\n"
+    "check v*4[.].. ~> ..vv\n"
+    "check [v] -> fault\n"
+    "\n"
+    "# the task's text\n"
+    "task \"t\"\n"
+    "check [v]v*4.v -> .v*5[v]\n";
+
+TEST(CatalogueFormat, ReadsChecksAndTasksAndWritesThemBackAsVersion2) {
+  const CatalogueText text = Parsed(kChecksFile);
+  ASSERT_EQ(text.programs.size(), 2u);
+  const CatalogueProgram& program = text.programs[0];
+  EXPECT_FALSE(program.task);
+  ASSERT_EQ(program.checks.size(), 3u);
+  EXPECT_EQ(program.checks[0].line, 6);
+  EXPECT_EQ(program.checks[0].kind, CatalogueCheck::Kind::kAligned);
+  EXPECT_EQ(program.checks[0].before.head, 1);
+  EXPECT_EQ(program.checks[0].after.head, 1);
+  EXPECT_EQ(program.checks[1].kind, CatalogueCheck::Kind::kShifted);
+  EXPECT_EQ(program.checks[1].before.head, 4);
+  EXPECT_EQ(program.checks[2].kind, CatalogueCheck::Kind::kFault);
+  const CatalogueProgram& task = text.programs[1];
+  EXPECT_TRUE(task.task);
+  EXPECT_TRUE(task.op.empty());
+  EXPECT_EQ(task.notes, std::vector<std::string>{"# the task's text"});
+  ASSERT_EQ(task.checks.size(), 1u);
+  EXPECT_EQ(FormatCatalogue(text), kChecksFileWritten);
+  EXPECT_EQ(FormatCatalogue(Parsed(kChecksFileWritten)), kChecksFileWritten);
+}
+
+// A file without checks stays one that an older postmachine reads.
+TEST(CatalogueFormat, WritesAFileWithoutChecksAsVersion1WhicheverItWasRead) {
+  const std::string body = "\nprogram \"p\"\n1 6\n";
+  EXPECT_EQ(FormatCatalogue(Parsed("postmachine catalogue 1\n" + body)),
+            "postmachine catalogue 1\n" + body);
+  EXPECT_EQ(FormatCatalogue(Parsed("postmachine catalogue 2\n" + body)),
+            "postmachine catalogue 1\n" + body);
+}
+
+TEST(CatalogueFormat, RefusesABadCheckOrTaskWithItsLine) {
+  const std::string v2 = "postmachine catalogue 2\n";
+  const std::string p = v2 + "program \"p\"\n1 6\n";
+  const BadFile cases[] = {
+      {"a check in version 1", Header() + "program \"p\"\n1 6\ncheck [v] -> v\n", 4,
+       "needs version 2 of the format: write \"postmachine catalogue 2\""},
+      {"a task in version 1", Header() + "task \"t\"\n", 2, "a task needs version 2"},
+      {"a check after a blank line", p + "\ncheck [v] -> v\n", 5, "directly after"},
+      {"a check after a comment", p + "# x\ncheck [v] -> v\n", 5, "directly after"},
+      {"a check before any program", v2 + "check [v] -> v\n", 2, "before the first program"},
+      {"a command after a check", v2 + "program \"p\"\n1 2 2\ncheck [v] -> v\n2 6\n", 5,
+       "a command after the checks"},
+      {"a command in a task", v2 + "task \"t\"\n1 6\n", 3, "a task has no commands"},
+      {"no arrow", p + "check [v] v\n", 4, "a check is written"},
+      {"another arrow", p + "check [v] => v\n", 4, "a check is written"},
+      {"words after the check", p + "check [v] -> v v\n", 4, "a check is written"},
+      {"no cell in brackets", p + "check vv -> v\n", 4, "the tape before: no cell in brackets"},
+      {"two cells in brackets", p + "check [v][v] -> v\n", 4, "two cells in brackets"},
+      {"two cells in one bracket", p + "check [vv] -> v\n", 4, "exactly one cell"},
+      {"empty brackets", p + "check [] -> v\n", 4, "exactly one cell"},
+      {"another character", p + "check [v]x -> v\n", 4, "\"x\" is not a cell"},
+      {"a bracket in a pattern", p + "check [v] ~> [v]\n", 4, "the pattern:"},
+      {"a shifted fault", p + "check [v] ~> fault\n", 4, "the pattern:"},
+      {"before past 50 to the left", p + "check .*51[v] -> v\n", 4,
+       "the tape before reaches more than 50 cells"},
+      {"before past 50 to the right", p + "check [v].*51 -> v\n", 4,
+       "the tape before reaches more than 50 cells"},
+      {"after past 50 from the start", p + "check [v] -> v*52\n", 4,
+       "the tape after reaches more than 50 cells"},
+      {"a control character in a tape", p + "check [v]\033 -> v\n", 4, "\"\\e\" is not a cell"},
+      {"a task of a program's name", v2 + "program \"p\"\n1 6\ntask \"p\"\n", 4,
+       "a task of the name of a program or task before it"},
+      {"two tasks of one name", v2 + "task \"t\"\ntask \"t\"\n", 3, "a task of the name"},
+      {"a version past 2", "postmachine catalogue 3\n", 1, "a newer catalogue format (3)"},
+  };
+  for (const BadFile& c : cases) {
+    CatalogueText text;
+    CatalogueError error;
+    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
+    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
+    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
+    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
+                             [](char byte) { return byte >= 0 && byte < 32; }))
+        << c.what << ": the message quotes a control character raw";
+  }
+}
+
+// Tasks take no slot: the entry screen never sees them.
+TEST(CatalogueFormat, PutsNoTaskIntoASlot) {
+  MachineState st;
+  PerSlot<SlotExtras> extras;
+  PutIntoCatalogue(Parsed(kChecksFile), st, extras);
+  EXPECT_EQ(st.CurSlot, 2);
+  EXPECT_EQ(st.ProgName[1], "p");
+  EXPECT_EQ(extras[1].checks.size(), 3u);
+}
+
 TEST(CatalogueFormat, ThirtyProgramsOfTwentyNineCommandsAreAllowed) {
   std::string file = Header();
   for (int p = 0; p < 30; ++p) file += Commands(29).substr(Header().size());
@@ -193,7 +315,7 @@ TEST(CatalogueFormat, ThirtyProgramsOfTwentyNineCommandsAreAllowed) {
 
 TEST(CatalogueFormat, PutsProgramsIntoTheFirstSlotsAndTakesBackTheStoredOnes) {
   MachineState st;
-  PerSlot<std::vector<std::string>> notes;
+  PerSlot<SlotExtras> notes;
   const CatalogueText text = Parsed(kTeacherFile);
   st.LibOp[1][10] = 5;  // left from before: the file carries no word there
   PutIntoCatalogue(text, st, notes);
@@ -204,7 +326,7 @@ TEST(CatalogueFormat, PutsProgramsIntoTheFirstSlotsAndTakesBackTheStoredOnes) {
   EXPECT_EQ(st.LibAlt[1][1], 3);
   EXPECT_EQ(st.LibOp[1][5], 0);
   EXPECT_EQ(st.LibOp[1][10], 0);
-  EXPECT_EQ(notes[1], text.programs[0].notes);
+  EXPECT_EQ(notes[1].notes, text.programs[0].notes);
 
   // The second program deleted, a new one stored after them, one being typed (CurSlot).
   st.ProgName[2].clear();

@@ -44,6 +44,74 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
   }
 }
 
+struct CheckLineCase {
+  std::vector<const char*> arguments;
+  CommandLine::Action action;
+  std::optional<std::string> tasks;
+  std::int64_t steps;
+  std::optional<char> csv;
+  std::vector<std::string> files;
+};
+
+TEST(CommandLine, ReadsTheCheckMode) {
+  using Action = CommandLine::Action;
+  constexpr std::int64_t kSteps = 10'000'000;
+  const CheckLineCase cases[] = {
+      {{"--check", "a.pmc"}, Action::kCheck, std::nullopt, kSteps, std::nullopt, {"a.pmc"}},
+      {{"a.pmc", "--check", "b.pmc"},
+       Action::kCheck,
+       std::nullopt,
+       kSteps,
+       std::nullopt,
+       {"a.pmc", "b.pmc"}},
+      {{"--check", "--tasks", "t.pmc", "a.pmc"},
+       Action::kCheck,
+       "t.pmc",
+       kSteps,
+       std::nullopt,
+       {"a.pmc"}},
+      {{"--check", "--tasks=t.pmc", "a.pmc"},
+       Action::kCheck,
+       "t.pmc",
+       kSteps,
+       std::nullopt,
+       {"a.pmc"}},
+      {{"--check", "--steps", "500", "a"}, Action::kCheck, std::nullopt, 500, std::nullopt, {"a"}},
+      {{"--check", "--steps=7", "a"}, Action::kCheck, std::nullopt, 7, std::nullopt, {"a"}},
+      {{"--check", "--csv", "a"}, Action::kCheck, std::nullopt, kSteps, ',', {"a"}},
+      {{"--check", "--csv=;", "a"}, Action::kCheck, std::nullopt, kSteps, ';', {"a"}},
+      {{"--check", "--", "-a", "--csv"},
+       Action::kCheck,
+       std::nullopt,
+       kSteps,
+       std::nullopt,
+       {"-a", "--csv"}},
+      {{"--check", "--help"}, Action::kHelp, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "--tasks"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "--steps", "0", "a"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "--steps", "x", "a"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "--csv=,", "a"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "--version", "a"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--check", "", "a"}, Action::kWrongUse, std::nullopt, kSteps, std::nullopt, {}},
+      {{"--", "--check"}, Action::kRun, std::nullopt, kSteps, std::nullopt, {}},
+  };
+  for (const CheckLineCase& c : cases) {
+    std::vector<const char*> argv = {"postmachine"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::string shown;
+    for (const char* a : c.arguments) shown += std::string(a) + " ";
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown << line.error;
+    if (c.action != Action::kCheck) continue;
+    EXPECT_EQ(line.check.tasks, c.tasks) << shown;
+    EXPECT_EQ(line.check.steps, c.steps) << shown;
+    EXPECT_EQ(line.check.csv, c.csv) << shown;
+    EXPECT_EQ(line.check.files, c.files) << shown;
+  }
+}
+
 TEST(CommandLine, AWrongWordIsQuotedWithItsControlCharactersEscaped) {
   const char* argv[] = {"postmachine", "-\033]0;owned\a"};
   EXPECT_EQ(ParseCommandLine(2, argv).error, "unknown option -\\e]0;owned\\x07");

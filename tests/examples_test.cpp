@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
 #include "console/cp866.h"
 #include "entry/catalogue_format.h"
 #include "machine/run_screen.h"
@@ -68,6 +69,42 @@ TEST(ExampleCatalogue, IsWrittenAsTheProgramWritesIt) {
   EXPECT_EQ(FormatCatalogue(Tasks()), ReadFile(kTasksFile));
 }
 
+// Every task carries checks, and each passes on the machine as a run would go.
+TEST(ExampleCatalogue, EveryTaskPassesItsChecks) {
+  for (const CatalogueProgram& program : Tasks().programs) {
+    EXPECT_GE(program.checks.size(), 3u) << Cp866ToUtf8(program.name);
+    for (const CatalogueCheck& check : program.checks) {
+      const CheckOutcome outcome = RunCheck(program, check);
+      EXPECT_TRUE(outcome.Passed()) << Cp866ToUtf8(program.name) << ", line " << check.line;
+      EXPECT_EQ(outcome.mark_lost_at, 0) << Cp866ToUtf8(program.name) << ", line " << check.line;
+    }
+  }
+}
+
+// The doubling task's comment names 24 as its largest number: from 25 a mark of the copy
+// goes past the tape's end.
+TEST(ExampleCatalogue, DoublingWorksUpToTwentyFourAndLosesAMarkFromTwentyFive) {
+  const CatalogueProgram* doubling = nullptr;
+  for (const CatalogueProgram& program : Tasks().programs)
+    if (program.name == kDouble) doubling = &program;
+  ASSERT_NE(doubling, nullptr);
+  for (int n : {24, 25}) {
+    CatalogueCheck check;
+    check.kind = CatalogueCheck::Kind::kShifted;
+    check.before.marked.assign(static_cast<std::size_t>(n), true);
+    check.before.head = 0;
+    check.after.marked.assign(static_cast<std::size_t>(2 * n), true);
+    const CheckOutcome outcome = RunCheck(*doubling, check);
+    EXPECT_EQ(outcome.Passed(), n == 24) << n;
+    EXPECT_EQ(outcome.mark_lost_at > 0, n == 25) << n;
+  }
+  const std::string comment = Cp866ToUtf8(std::string(kDouble));
+  bool says_24 = false;
+  for (const std::string& note : doubling->notes)
+    says_24 |= note.find("не больше 24") != std::string::npos;
+  EXPECT_TRUE(says_24) << comment;
+}
+
 struct TaskCase {
   const char* name;
   std::string_view program;  // code-page bytes
@@ -87,7 +124,7 @@ TEST_P(ExampleTask, StopsWithTheExpectedTape) {
   constexpr int kStepBound = 100000;
   const TaskCase& c = GetParam();
   MachineState st;
-  PerSlot<std::vector<std::string>> notes;
+  PerSlot<SlotExtras> notes;
   PutIntoCatalogue(Tasks(), st, notes);
   int slot = 0;
   for (int s = 1; s < st.CurSlot; ++s)

@@ -516,5 +516,6 @@
       for (const control of [openButton, saveButton, linkButton]) control.disabled = false;
     },
     takeStart, startBytes: () => startBytes, started, kept,
+    current: () => current,
   };
 })();

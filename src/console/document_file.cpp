@@ -332,4 +332,23 @@ DocumentFile::~DocumentFile() {
   CloseFd(fd_);
 }
 
+std::string ReadDocumentOnly(const std::string& path, std::size_t max_bytes,
+                             std::string& contents) {
+  contents.clear();
+  // Non-blocking, so that a FIFO in a file's place is refused rather than waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Reason(errno);
+  struct stat info {};
+  std::string error;
+  if (fstat(fd, &info) != 0)
+    error = Reason(errno);
+  else if (!S_ISREG(info.st_mode))
+    error = "not a regular file (" + KindOf(info.st_mode) + ")";
+  else if (!ReadWhole(fd, max_bytes, contents))
+    error = Reason(errno);
+  close(fd);
+  if (!error.empty()) contents.clear();
+  return error;
+}
+
 }  // namespace pm

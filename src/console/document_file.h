@@ -20,6 +20,10 @@
 
 namespace pm {
 
+// Reads a regular file whole (up to `max_bytes` and one more) for a look only: nothing is
+// locked, created or changed. "" on success, else why not.
+std::string ReadDocumentOnly(const std::string& path, std::size_t max_bytes, std::string& contents);
+
 class DocumentFile {
  public:
   enum class Opened { kOk, kLocked, kUnreadable };

@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kProgramWord = "program";
+constexpr std::string_view kTaskWord = "task";
+constexpr std::string_view kCheckWord = "check";
+constexpr std::string_view kAlignedArrow = "->";
+constexpr std::string_view kShiftedArrow = "~>";
+constexpr std::string_view kFaultWord = "fault";
 
 struct Failure {
   CatalogueError error;
@@ -165,7 +170,9 @@ void CheckCommand(const ParsedCommand& c, long commands) {
 
 CatalogueProgram MakeProgram(std::string name, const std::vector<ParsedCommand>& commands,
                              std::vector<std::string> notes) {
-  CatalogueProgram program{std::move(name), {}, {}, {}, std::move(notes)};
+  CatalogueProgram program;
+  program.name = std::move(name);
+  program.notes = std::move(notes);
   for (const ParsedCommand& c : commands) {
     CheckCommand(c, static_cast<long>(commands.size()));
     program.op.push_back(static_cast<std::int16_t>(c.code));
@@ -186,21 +193,23 @@ std::vector<std::string> Trimmed(std::vector<std::string> notes) {
   return notes;
 }
 
-// "postmachine catalogue 1"; a later version is a file of a newer postmachine.
-void CheckFirstLine(std::string_view line) {
+// "postmachine catalogue 1" or "... 2": the version; a later one is a file of a newer
+// postmachine.
+int CheckFirstLine(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
-  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLine);
+  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLineWithChecks);
   const std::string_view version = ours.back();
   if (words.size() == ours.size() && std::equal(ours.begin(), ours.end() - 1, words.begin())) {
-    if (words.back() == version) return;
     const std::string_view word = words.back();
+    if (word == WordsOf(kCatalogueFirstLine).back()) return 1;
+    if (word == version) return 2;
     const bool number = word.find_first_not_of("0123456789") == std::string_view::npos;
     // Versions are whole numbers without leading zeros: a longer one is a later one.
     const bool later =
         word.size() > version.size() || (word.size() == version.size() && word > version);
     if (number && word[0] != '0' && later)
-      Fail(1, "a newer catalogue format (" + std::string(word) + "); this postmachine reads " +
-                  std::string(version));
+      Fail(1, "a newer catalogue format (" + std::string(word) +
+                  "); this postmachine reads versions 1 to " + std::string(version));
   }
   Fail(1, "not a postmachine catalogue: the first line must be \"" +
               std::string(kCatalogueFirstLine) + "\"");
@@ -219,9 +228,10 @@ class Parser {
       if (lines[i].find('\r') != std::string_view::npos)
         Fail(static_cast<int>(i) + 1, "a carriage return that is not part of a CRLF line end");
     }
-    CheckFirstLine(lines.empty() ? std::string_view() : lines[0]);
+    version_ = CheckFirstLine(lines.empty() ? std::string_view() : lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) Take(lines[i], static_cast<int>(i) + 1);
     EndProgram();
+    CheckTaskNames();
     text_.trailing_notes = Trimmed(std::move(notes_));
     return std::move(text_);
   }
@@ -234,28 +244,97 @@ class Parser {
       return;
     }
     const std::vector<std::string_view> words = WordsOf(line);
-    if (words[0] == kProgramWord) return BeginProgram(line, number);
+    if (words[0] == kProgramWord) return BeginProgram(line, number, kProgramWord);
+    if (words[0] == kTaskWord) return BeginProgram(line, number, kTaskWord);
+    if (words[0] == kCheckWord) return TakeCheck(words, number);
     if (!in_program_ || commands_ended_) Fail(number, WhyNoCommand(words[0]));
+    if (task_) Fail(number, "a task has no commands; a program of its name brings them");
+    if (!checks_.empty())
+      Fail(number, "a command after the checks: the checks follow all the program's commands");
     if (commands_.size() == static_cast<std::size_t>(kMaxCommands))
       Fail(number, "more than " + std::to_string(kMaxCommands) + " commands");
     commands_.push_back(ParseCommand(line, number, static_cast<int>(commands_.size()) + 1));
   }
 
-  void BeginProgram(std::string_view line, int number) {
+  void BeginProgram(std::string_view line, int number, std::string_view word) {
     EndProgram();
-    if (text_.programs.size() == static_cast<std::size_t>(kCatalogueCapacity))
+    task_ = word == kTaskWord;
+    if (task_) {
+      NeedVersion2(number, "a task");
+    } else if (++programs_ > kCatalogueCapacity) {
       Fail(number, "more than " + std::to_string(kCatalogueCapacity) + " programs");
-    const std::size_t at = line.find(kProgramWord) + kProgramWord.size();
+    }
+    // Tasks take no slot, but a file of them stays a file a person could write.
+    if (text_.programs.size() >= 2 * static_cast<std::size_t>(kCatalogueCapacity))
+      Fail(number, "more than " + std::to_string(2 * kCatalogueCapacity) + " programs and tasks");
+    const std::size_t at = line.find(word) + word.size();
     name_ = ParseName(line.substr(at), number);
+    names_.push_back({name_, number, task_});
     program_notes_ = std::move(notes_);
     notes_.clear();
     in_program_ = true;
   }
 
+  void NeedVersion2(int number, const char* what) const {
+    if (version_ < 2)
+      Fail(number, std::string(what) + " needs version 2 of the format: write \"" +
+                       std::string(kCatalogueFirstLineWithChecks) + "\" on the first line");
+  }
+
+  // "check BEFORE -> AFTER", "check BEFORE ~> PATTERN", "check BEFORE -> fault".
+  void TakeCheck(const std::vector<std::string_view>& words, int number) {
+    NeedVersion2(number, "a check");
+    if (!in_program_) Fail(number, "a check before the first program or task");
+    if (commands_ended_)
+      Fail(number,
+           "a check stands directly after its program's commands or its task line, with no "
+           "comment or blank line between");
+    if (words.size() != 4 || (words[2] != kAlignedArrow && words[2] != kShiftedArrow))
+      Fail(number,
+           "a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
+           "\"check BEFORE -> fault\"");
+    CatalogueCheck check;
+    check.line = number;
+    std::string error;
+    if (!ParseTapePicture(words[1], 1, check.before, error))
+      Fail(number, "the tape before: " + Printable(error));
+    const int head = check.before.head;
+    if (head > kPictureReach ||
+        static_cast<int>(check.before.marked.size()) - 1 - head > kPictureReach)
+      Fail(number, "the tape before reaches more than " + std::to_string(kPictureReach) +
+                       " cells from the head");
+    if (words[2] == kShiftedArrow) {
+      check.kind = CatalogueCheck::Kind::kShifted;
+      if (!ParseTapePicture(words[3], -1, check.after, error))
+        Fail(number, "the pattern: " + Printable(error));
+    } else if (words[3] == kFaultWord) {
+      check.kind = CatalogueCheck::Kind::kFault;
+    } else {
+      if (!ParseTapePicture(words[3], 0, check.after, error))
+        Fail(number, "the tape after: " + Printable(error));
+      // Aligned with the tape before: its first cell is the first cell written there.
+      if (static_cast<int>(check.after.marked.size()) - 1 - head > kPictureReach)
+        Fail(number, "the tape after reaches more than " + std::to_string(kPictureReach) +
+                         " cells from the start cell");
+    }
+    checks_.push_back(std::move(check));
+  }
+
+  // A task waits for the program of its name: two of one name would leave one of them
+  // waiting for ever.
+  void CheckTaskNames() const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      for (std::size_t k = 0; k < names_.size(); ++k)
+        if (k != i && names_[k].task && names_[i].name == names_[k].name &&
+            names_[k].line > names_[i].line)
+          Fail(names_[k].line, "a task of the name of a program or task before it");
+  }
+
   // What a line that is not a `program` line stands in for, where no command may stand.
   std::string WhyNoCommand(std::string_view first_word) const {
     const bool numbered = first_word.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!numbered) return "a line that is neither a program, a command nor a comment";
+    if (!numbered)
+      return "a line that is neither a program, a task, a command, a check nor a comment";
     if (!in_program_) return "a command before the first program";
     const bool commented = std::any_of(notes_.begin(), notes_.end(), IsComment);
     return std::string(commented ? "a comment" : "a blank line") +
@@ -269,14 +348,29 @@ class Parser {
     if (!in_program_) return;
     text_.programs.push_back(
         MakeProgram(std::move(name_), commands_, Trimmed(std::move(program_notes_))));
+    text_.programs.back().checks = std::move(checks_);
+    text_.programs.back().task = task_;
+    checks_.clear();
+    task_ = false;
     commands_.clear();
     program_notes_.clear();
     in_program_ = false;
     commands_ended_ = false;
   }
 
+  struct Named {
+    std::string name;
+    int line;
+    bool task;
+  };
+
   CatalogueText text_;
-  bool in_program_ = false;
+  int version_ = 1;
+  int programs_ = 0;  // tasks not counted
+  std::vector<Named> names_;
+  bool in_program_ = false;  // a program or a task
+  bool task_ = false;
+  std::vector<CatalogueCheck> checks_;
   std::string name_;
   bool commands_ended_ = false;  // a comment or a blank line after the program's commands
   std::vector<ParsedCommand> commands_;
@@ -316,6 +410,27 @@ void AppendCommand(std::string& out, const CatalogueProgram& program, std::size_
   out += '\n';
 }
 
+void AppendCheck(std::string& out, const CatalogueCheck& check) {
+  out += std::string(kCheckWord) + " " + FormatTapePicture(check.before) + " ";
+  switch (check.kind) {
+    case CatalogueCheck::Kind::kAligned:
+      out += std::string(kAlignedArrow) + " " + FormatTapePicture(check.after);
+      break;
+    case CatalogueCheck::Kind::kShifted:
+      out += std::string(kShiftedArrow) + " " + FormatTapePicture(check.after);
+      break;
+    case CatalogueCheck::Kind::kFault:
+      out += std::string(kAlignedArrow) + " " + std::string(kFaultWord);
+      break;
+  }
+  out += '\n';
+}
+
+bool HasChecksOrTasks(const CatalogueText& text) {
+  return std::any_of(text.programs.begin(), text.programs.end(),
+                     [](const CatalogueProgram& p) { return p.task || !p.checks.empty(); });
+}
+
 }  // namespace
 
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error) {
@@ -330,24 +445,32 @@ bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& 
 }
 
 std::string FormatCatalogue(const CatalogueText& text) {
-  std::string out = std::string(kCatalogueFirstLine) + "\n";
+  std::string out =
+      std::string(HasChecksOrTasks(text) ? kCatalogueFirstLineWithChecks : kCatalogueFirstLine) +
+      "\n";
   for (const CatalogueProgram& program : text.programs) {
     out += "\n";
     AppendNotes(out, program.notes);
-    out += std::string(kProgramWord) + " " + QuotedName(program.name) + "\n";
-    for (std::size_t i = 0; i < program.op.size(); ++i) AppendCommand(out, program, i);
+    out += std::string(program.task ? kTaskWord : kProgramWord) + " " + QuotedName(program.name) +
+           "\n";
+    if (!program.task)
+      for (std::size_t i = 0; i < program.op.size(); ++i) AppendCommand(out, program, i);
+    for (const CatalogueCheck& check : program.checks) AppendCheck(out, check);
   }
   if (!text.trailing_notes.empty()) out += "\n";
   AppendNotes(out, text.trailing_notes);
   return out;
 }
 
-CatalogueText CatalogueOf(const MachineState& st, const PerSlot<std::vector<std::string>>& notes,
+CatalogueText CatalogueOf(const MachineState& st, const PerSlot<SlotExtras>& extras,
                           const std::vector<std::string>& trailing_notes) {
   CatalogueText text;
   for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot) {
     if (st.ProgName[slot].empty()) continue;
-    CatalogueProgram program{st.ProgName[slot], {}, {}, {}, notes[slot]};
+    CatalogueProgram program;
+    program.name = st.ProgName[slot];
+    program.notes = extras[slot].notes;
+    program.checks = extras[slot].checks;
     for (int p = 1; p < st.ProgLen[slot]; ++p) {
       program.op.push_back(st.LibOp[slot][p]);
       program.next.push_back(st.LibNext[slot][p]);
@@ -359,10 +482,10 @@ CatalogueText CatalogueOf(const MachineState& st, const PerSlot<std::vector<std:
   return text;
 }
 
-void PutIntoCatalogue(const CatalogueText& text, MachineState& st,
-                      PerSlot<std::vector<std::string>>& notes) {
+void PutIntoCatalogue(const CatalogueText& text, MachineState& st, PerSlot<SlotExtras>& extras) {
   int slot = 0;
   for (const CatalogueProgram& program : text.programs) {
+    if (program.task) continue;
     ++slot;
     st.ProgName[slot] = program.name;
     st.ProgLen[slot] = static_cast<std::int16_t>(program.op.size() + 1);
@@ -375,7 +498,7 @@ void PutIntoCatalogue(const CatalogueText& text, MachineState& st,
       st.LibNext[slot][p] = program.next[i];
       st.LibAlt[slot][p] = program.alt[i];
     }
-    notes[slot] = program.notes;
+    extras[slot] = {program.notes, program.checks};
   }
   st.CurSlot = static_cast<std::int16_t>(slot + 1);
 }

@@ -14,26 +14,59 @@
 // takes (two for a jump, written with a comma between them, none for a stop). Comment lines
 // (#) and blank lines before a program belong to it and are written back with it. UTF-8;
 // names are turned into code page 866 and back. Lines end in LF or CRLF; a CR anywhere else
-// is refused. Pure code: no file is touched here.
+// is refused.
+//
+// Version 2 adds what a teacher checks. Directly after a program's commands stand its checks,
+// one a line: `check BEFORE -> AFTER` (the tape after the stop command, aligned with BEFORE,
+// the head where AFTER's bracketed cell is, if it has one), `check BEFORE ~> PATTERN` (the
+// marks at the end form PATTERN wherever they stand) or `check BEFORE -> fault` (the run ends
+// on a mark or erase fault); tapes as check/tape_notation.h writes them. `task "NAME"` is a
+// program without commands: its notes and checks wait for a program of that name. A file
+// with a check or a task is written as version 2, any other as version 1, so that older
+// postmachines go on reading it. Pure code: no file is touched here.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/tape_notation.h"
 #include "machine/state.h"
 
 namespace pm {
 
 inline constexpr std::string_view kCatalogueFirstLine = "postmachine catalogue 1";
+inline constexpr std::string_view kCatalogueFirstLineWithChecks = "postmachine catalogue 2";
 inline constexpr std::size_t kMaxCatalogueBytes = 1 << 20;
 
+struct CatalogueCheck {
+  enum class Kind { kAligned, kShifted, kFault };
+  int line = 0;  // in the file read; 0 for one made since
+  Kind kind = Kind::kAligned;
+  TapePicture before;
+  TapePicture after;  // the pattern of kShifted; nothing with kFault
+  friend bool operator==(const CatalogueCheck& a, const CatalogueCheck& b) {
+    return a.kind == b.kind && a.before.marked == b.before.marked &&
+           a.before.head == b.before.head && a.after.marked == b.after.marked &&
+           a.after.head == b.after.head;
+  }
+};
+
 // One stored program as the file holds it: the name in code-page bytes, the commands
-// (1-based, so `op[0]` is command 1), and the lines before it.
+// (1-based, so `op[0]` is command 1), the lines before it and its checks. A task is the same
+// without commands.
 struct CatalogueProgram {
   std::string name;
   std::vector<std::int16_t> op, next, alt;
   std::vector<std::string> notes;
+  std::vector<CatalogueCheck> checks;
+  bool task = false;
+};
+
+// What a slot of the catalogue keeps that the machine's state has no room for.
+struct SlotExtras {
+  std::vector<std::string> notes;
+  std::vector<CatalogueCheck> checks;
 };
 
 struct CatalogueText {
@@ -51,13 +84,12 @@ struct CatalogueError {
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error);
 std::string FormatCatalogue(const CatalogueText& text);
 
-// The stored programs of the state (slots below CurSlot with a name), with the notes that
-// `notes` keeps for their slots.
-CatalogueText CatalogueOf(const MachineState& st, const PerSlot<std::vector<std::string>>& notes,
+// The stored programs of the state (slots below CurSlot with a name), with the notes and
+// checks that `extras` keeps for their slots.
+CatalogueText CatalogueOf(const MachineState& st, const PerSlot<SlotExtras>& extras,
                           const std::vector<std::string>& trailing_notes);
-// Puts the programs into slots 1 to k of an emptied catalogue, their notes into `notes`;
-// CurSlot becomes k + 1. Words the file does not carry become 0.
-void PutIntoCatalogue(const CatalogueText& text, MachineState& st,
-                      PerSlot<std::vector<std::string>>& notes);
+// Puts the programs (not the tasks) into slots 1 to k of an emptied catalogue, their notes
+// and checks into `extras`; CurSlot becomes k + 1. Words the file does not carry become 0.
+void PutIntoCatalogue(const CatalogueText& text, MachineState& st, PerSlot<SlotExtras>& extras);
 
 }  // namespace pm

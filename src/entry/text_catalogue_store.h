@@ -1,7 +1,9 @@
 // A store that keeps the catalogue as the text of a catalogue file, with the file's comments
 // kept beside the programs they stand before, so that a teacher's task texts survive every
-// save. The terminal's catalogue file and the page's storage are its two back ends: they only
-// hand over the text read at the start and write the text of every change.
+// save, and with the checks and tasks, so that a student who retypes a task keeps the
+// teacher's text and checks whatever order the saves come in. The terminal's catalogue file and the
+// page's storage are its two back ends: they only hand over the text read at the start and write
+// the text of every change.
 #pragma once
 
 #include <string>
@@ -30,8 +32,14 @@ class TextCatalogueStore : public CatalogueStore {
   virtual Kept Write(const std::string& text) = 0;
 
  private:
+  // A program stored under a task's name takes the task; a deleted one that had checks
+  // leaves them as a task of its name.
+  void FollowSlots(const MachineState& st);
+
   CatalogueText loaded_;
-  PerSlot<std::vector<std::string>> notes_;
+  PerSlot<SlotExtras> extras_;
+  PerSlot<std::string> seen_;  // each slot's name at the last look
+  std::vector<CatalogueProgram> tasks_;
 };
 
 }  // namespace pm

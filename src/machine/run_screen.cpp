@@ -71,19 +71,18 @@ bool AwaitTurn(Context& ctx) {
 
 }  // namespace
 
+// The commands act on the tape first, then the tape is shown, as each command shows it.
 bool ExecuteCommand(Context& ctx) {
   MachineState& st = ctx.st;
-  const int next = st.WorkNext[st.CurCmd];
-  switch (st.WorkOp[st.CurCmd]) {
-    case OpLeft: MoveHeadLeft(ctx); return FollowAddress(st, next);
-    case OpRight: MoveHeadRight(ctx); return FollowAddress(st, next);
-    case OpJump: return DoJump(ctx);
-    case OpMark: DoMark(ctx); return !st.RunError && FollowAddress(st, next);
-    case OpErase: DoErase(ctx); return !st.RunError && FollowAddress(st, next);
-    case OpStop: return false;
-    default:  // no command here: the same position runs again next turn
-      return true;
+  const int op = st.WorkOp[st.CurCmd];
+  if (op == OpMark || op == OpErase) st.RunError = false;
+  const Executed done = ExecuteOnTape(st);
+  if (done.end == Executed::End::kFault) {
+    ShowFault(ctx);
+    return false;
   }
+  if (done.tape_changed) ShowTape(ctx);
+  return done.end == Executed::End::kGoOn;
 }
 
 void DrawTapeFrame(Context& ctx) {

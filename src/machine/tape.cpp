@@ -8,7 +8,9 @@ constexpr int kFaultToneHz = 2000;
 constexpr int kFaultToneMs = 1000;
 constexpr std::string_view kFaultText = "ОШИБКА"_cp;
 
-void FaultPath(Context& ctx) {
+}  // namespace
+
+void ShowFault(Context& ctx) {
   Console& con = ctx.con;
   con.StartTone(kFaultToneHz);
   con.PauseMs(kFaultToneMs);
@@ -19,18 +21,73 @@ void FaultPath(Context& ctx) {
   ctx.st.LastKey = con.WaitKey();
 }
 
+namespace {
+
 // Puts `wanted` under the head unless it is already there, which is the machine's fault.
 void SetHeadCellOrFault(Context& ctx, char wanted) {
   ctx.st.RunError = false;
-  if (ctx.st.Tape[0] != wanted) {
-    ctx.st.Tape[0] = wanted;
+  if (SetHeadCell(ctx.st.Tape, wanted))
     ShowTape(ctx);
-  } else {
-    FaultPath(ctx);
-  }
+  else
+    ShowFault(ctx);
 }
 
 }  // namespace
+
+bool ShiftTapeForHeadLeft(TapeCells& tape) {
+  const TapeCells snapshot = tape;
+  for (int i = TapeCells::kFirst + 1; i <= TapeCells::kLast; ++i) tape[i] = snapshot[i - 1];
+  tape[TapeCells::kFirst] = BlankChar;
+  return snapshot[TapeCells::kLast] == MarkChar;
+}
+
+bool ShiftTapeForHeadRight(TapeCells& tape) {
+  const TapeCells snapshot = tape;
+  for (int i = TapeCells::kFirst; i <= TapeCells::kLast - 1; ++i) tape[i] = snapshot[i + 1];
+  tape[TapeCells::kLast] = BlankChar;
+  return snapshot[TapeCells::kFirst] == MarkChar;
+}
+
+bool SetHeadCell(TapeCells& tape, char wanted) {
+  if (tape[0] == wanted) return false;
+  tape[0] = wanted;
+  return true;
+}
+
+Executed ExecuteOnTape(MachineState& st) {
+  using End = Executed::End;
+  Executed done;
+  const int next = st.WorkNext[st.CurCmd];
+  auto follow = [&](int address) {
+    done.end = FollowAddress(st, address) ? End::kGoOn : End::kEnded;
+    return done;
+  };
+  switch (st.WorkOp[st.CurCmd]) {
+    case OpLeft:
+      done.moved = -1;
+      done.tape_changed = true;
+      done.mark_lost = ShiftTapeForHeadLeft(st.Tape);
+      return follow(next);
+    case OpRight:
+      done.moved = 1;
+      done.tape_changed = true;
+      done.mark_lost = ShiftTapeForHeadRight(st.Tape);
+      return follow(next);
+    case OpJump: return follow(st.Tape[0] == BlankChar ? next : st.WorkAlt[st.CurCmd]);
+    case OpMark:
+    case OpErase:
+      done.tape_changed =
+          SetHeadCell(st.Tape, st.WorkOp[st.CurCmd] == OpMark ? MarkChar : BlankChar);
+      if (!done.tape_changed) {
+        done.end = End::kFault;
+        return done;
+      }
+      return follow(next);
+    case OpStop: done.end = End::kEnded; return done;
+    default:  // no command here: the same position runs again next turn
+      return done;
+  }
+}
 
 bool MarkInCells(const TapeCells& tape, int first, int last) {
   for (int k = first; k <= last; ++k)
@@ -43,16 +100,12 @@ void ClearTape(Context& ctx) {
 }
 
 void MoveHeadLeft(Context& ctx) {
-  const TapeCells snapshot = ctx.st.Tape;
-  for (int i = TapeCells::kFirst + 1; i <= TapeCells::kLast; ++i) ctx.st.Tape[i] = snapshot[i - 1];
-  ctx.st.Tape[TapeCells::kFirst] = BlankChar;
+  ShiftTapeForHeadLeft(ctx.st.Tape);
   ShowTape(ctx);
 }
 
 void MoveHeadRight(Context& ctx) {
-  const TapeCells snapshot = ctx.st.Tape;
-  for (int i = TapeCells::kFirst; i <= TapeCells::kLast - 1; ++i) ctx.st.Tape[i] = snapshot[i + 1];
-  ctx.st.Tape[TapeCells::kLast] = BlankChar;
+  ShiftTapeForHeadRight(ctx.st.Tape);
   ShowTape(ctx);
 }
 

@@ -29,6 +29,26 @@ bool DoJump(Context& ctx);
 // "ОШИБКА" at (1, 1), RunError, a key.
 void DoMark(Context& ctx);
 void DoErase(Context& ctx);
+// The same commands on the tape alone, nothing drawn, as a run and a check both execute them.
+// The head one cell left or right: true when a mark was pushed past the tape's far end.
+bool ShiftTapeForHeadLeft(TapeCells& tape);
+bool ShiftTapeForHeadRight(TapeCells& tape);
+// Puts `wanted` under the head; false, the tape unchanged, when it is there already.
+bool SetHeadCell(TapeCells& tape, char wanted);
+// What executing one command did.
+struct Executed {
+  enum class End { kGoOn, kEnded, kFault };
+  End end = End::kGoOn;
+  int moved = 0;  // -1: the head went left, 1: right
+  bool tape_changed = false;
+  bool mark_lost = false;  // pushed off the tape
+};
+// Executes command CurCmd of the working program on the tape: kEnded at the stop command or
+// an address outside the program, kFault on a mark or erase fault (CurCmd stays), the same
+// position again for an empty one.
+Executed ExecuteOnTape(MachineState& st);
+// The fault's tone, "ОШИБКА" at (1, 1), RunError, a key.
+void ShowFault(Context& ctx);
 // Slides the tape until the result's first mark stands under the head.
 void AlignResult(Context& ctx);
 

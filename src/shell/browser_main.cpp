@@ -8,6 +8,7 @@
 #include <string>
 
 #include "browser_catalogue.h"
+#include "browser_check.h"
 #include "console/browser_console.h"
 #include "machine/context.h"
 #include "shell/main_menu.h"
@@ -31,6 +32,7 @@ std::string RunOnce(pm::BrowserConsole& console, pm::CatalogueStore& store) {
 
 int main() {
   pm::OfferCatalogueCheck();
+  pm::OfferProgramChecks();
   for (;;) {
     pm::BrowserCatalogue catalogue;
     catalogue.Start();

@@ -6,7 +6,75 @@
 
 namespace pm {
 
+namespace {
+
+CommandLine Only(CommandLine::Action action, std::string error = {}) {
+  CommandLine line;
+  line.action = action;
+  line.error = std::move(error);
+  return line;
+}
+
+// "--tasks TASKS" or "--tasks=TASKS": the value, taken from the next word when it is not in
+// this one.
+bool TakeValue(std::string_view option, int argc, const char* const* argv, int& i,
+               std::optional<std::string>& value) {
+  const std::string_view argument = argv[i];
+  if (argument == option) {
+    if (i + 1 >= argc) return false;
+    value = argv[++i];
+    return true;
+  }
+  if (argument.substr(0, option.size() + 1) == std::string(option) + "=") {
+    value = std::string(argument.substr(option.size() + 1));
+    return true;
+  }
+  return false;
+}
+
+CommandLine ParseCheckLine(int argc, const char* const* argv) {
+  CommandLine line;
+  line.action = CommandLine::Action::kCheck;
+  CheckOptions& check = line.check;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    std::optional<std::string> value;
+    if (options_end || argument.empty() || argument[0] != '-') {
+      if (argument.empty()) return Only(CommandLine::Action::kWrongUse, "a file's name is empty");
+      check.files.emplace_back(argument);
+    } else if (argument == "--") {
+      options_end = true;
+    } else if (argument == "--check") {
+    } else if (argument == "--help") {
+      return Only(CommandLine::Action::kHelp);
+    } else if (argument == "--csv") {
+      check.csv = ',';
+    } else if (argument == "--csv=;") {
+      check.csv = ';';
+    } else if (argument.substr(0, 7) == "--tasks") {
+      if (!TakeValue("--tasks", argc, argv, i, check.tasks) || check.tasks->empty())
+        return Only(CommandLine::Action::kWrongUse, "--tasks needs a file");
+    } else if (argument.substr(0, 7) == "--steps") {
+      const bool given = TakeValue("--steps", argc, argv, i, value);
+      const bool digits = given && !value->empty() && value->size() <= 12 &&
+                          value->find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoll(*value) < 1)
+        return Only(CommandLine::Action::kWrongUse, "--steps needs a whole number from 1");
+      check.steps = std::stoll(*value);
+    } else {
+      return Only(CommandLine::Action::kWrongUse, "unknown option " + Printable(argument));
+    }
+  }
+  if (check.files.empty()) return Only(CommandLine::Action::kWrongUse, "--check needs a FILE");
+  return line;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
+    if (std::string_view(argv[i]) == "--check") return ParseCheckLine(argc, argv);
   CommandLine line;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -14,15 +82,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!options_end && argument == "--") {
       options_end = true;
     } else if (!options_end && argument == "--help") {
-      return {CommandLine::Action::kHelp, {}, {}};
+      return Only(CommandLine::Action::kHelp);
     } else if (!options_end && argument == "--version") {
-      return {CommandLine::Action::kVersion, {}, {}};
+      return Only(CommandLine::Action::kVersion);
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
-      return {CommandLine::Action::kWrongUse, {}, "unknown option " + Printable(argument)};
+      return Only(CommandLine::Action::kWrongUse, "unknown option " + Printable(argument));
     } else if (line.file) {
-      return {CommandLine::Action::kWrongUse, {}, "one catalogue file at most"};
+      return Only(CommandLine::Action::kWrongUse, "one catalogue file at most");
     } else if (argument.empty()) {
-      return {CommandLine::Action::kWrongUse, {}, "the catalogue file's name is empty"};
+      return Only(CommandLine::Action::kWrongUse, "the catalogue file's name is empty");
     } else {
       line.file = std::string(argument);
     }
@@ -32,11 +100,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText() {
   return "usage: postmachine [--] [FILE]\n"
+         "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] [--] FILE...\n"
          "       postmachine --help | --version\n"
          "A teaching simulator of the Post machine on an 80x25 text screen.\n"
          "FILE is a catalogue of programs: read at the start, written at every change\n"
          "(created when it does not exist, in a folder that does). One postmachine at a\n"
-         "time per file. Without FILE, the programs typed in live until the program ends.\n";
+         "time per file. Without FILE, the programs typed in live until the program ends.\n"
+         "--check runs each FILE's programs on their checks and reports; it only reads.\n"
+         "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
+         "                 FILE instead; grade with it, since a student can edit the\n"
+         "                 checks in a file of their own\n"
+         "  --steps N      a run without a stop ends after N steps (10000000)\n"
+         "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
+         "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
+         "  or a FILE that could not be read.\n";
 }
 
 std::string VersionText() {

@@ -1,17 +1,28 @@
 // The command line: `postmachine [FILE]`, `--help`, `--version`, and `--` before a file whose
-// name begins with "-".
+// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] FILE...`
+// checks programs instead of starting the screen.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pm {
 
+struct CheckOptions {
+  std::optional<std::string> tasks;
+  std::int64_t steps = 10'000'000;
+  std::optional<char> csv;  // the grade sheet's separator
+  std::vector<std::string> files;
+};
+
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kWrongUse };
+  enum class Action { kRun, kHelp, kVersion, kWrongUse, kCheck };
   Action action = Action::kRun;
   std::optional<std::string> file;  // the catalogue file, with kRun
   std::string error;                // what is wrong, with kWrongUse
+  CheckOptions check;               // with kCheck
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

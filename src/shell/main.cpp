@@ -6,6 +6,7 @@
 
 #include "console/terminal_console.h"
 #include "machine/context.h"
+#include "shell/check_mode.h"
 #include "shell/command_line.h"
 #include "shell/file_catalogue.h"
 #include "shell/main_menu.h"
@@ -60,6 +61,12 @@ int main(int argc, char** argv) {
     case pm::CommandLine::Action::kWrongUse:
       std::fprintf(stderr, "postmachine: %s\n%s", line.error.c_str(), pm::UsageText().c_str());
       return 2;
+    case pm::CommandLine::Action::kCheck: {
+      const pm::CheckModeResult checked = pm::RunCheckMode(line.check);
+      std::fputs(checked.err.c_str(), stderr);
+      std::fwrite(checked.out.data(), 1, checked.out.size(), stdout);
+      return checked.code;
+    }
     case pm::CommandLine::Action::kRun: break;
   }
   std::optional<pm::FileCatalogue> catalogue;

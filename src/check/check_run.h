@@ -1,0 +1,35 @@
+// A check runs a program on its tape through the machine's own command execution, nothing
+// drawn, until the stop command, a fault, a loop, an empty position or the step limit, and
+// compares the end with what the check expects. Pure code: no console, no file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "entry/catalogue_format.h"
+
+namespace pm {
+
+inline constexpr std::int64_t kDefaultStepLimit = 10'000'000;
+
+struct CheckOutcome {
+  enum class Ended { kStopped, kFault, kLoop, kEmptyPosition, kStepLimit };
+  enum class Verdict { kPassed, kWrongCells, kWrongHead, kWrongPattern, kNoFault, kNoStop };
+  Ended ended = Ended::kStopped;
+  Verdict verdict = Verdict::kPassed;
+  std::int64_t steps = 0;         // executed, the stop command and a faulting command counted
+  int command = 0;                // where the run ended
+  std::int64_t loop_from = 0;     // kLoop: the state after this many steps comes back...
+  std::int64_t loop_length = 0;   // ...after this many more
+  std::int64_t mark_lost_at = 0;  // the first step that pushed a mark off the tape; 0: none
+  std::int64_t step_limit = 0;    // the run's
+  // The tape at the end: aligned with the check's tape before (its first cell the same
+  // cell), widened to every mark, the head in brackets.
+  TapePicture tape;
+  bool Passed() const { return verdict == Verdict::kPassed; }
+};
+
+CheckOutcome RunCheck(const CatalogueProgram& program, const CatalogueCheck& check,
+                      std::int64_t step_limit = kDefaultStepLimit);
+
+}  // namespace pm

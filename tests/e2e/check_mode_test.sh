@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# postmachine --check as a script runs it: no terminal, the report on stdout, the unreadable
+# files on stderr, the exit codes, and the files left exactly as they were.
+set -u
+program=$(realpath "$1")
+examples=$(realpath "$(dirname "$0")/../../examples")
+work=$(mktemp -d)
+said=$(mktemp -d)
+trap 'rm -rf "$work" "$said"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# code EXPECTED ARGS...: runs the check mode without a terminal, keeps stdout and stderr.
+code() {
+  local expected=$1
+  shift
+  "$program" "$@" < /dev/null > "$said/out" 2> "$said/err"
+  local got=$?
+  [ "$got" = "$expected" ] || fail "$* exited $got, not $expected: $(cat "$said/err")"
+}
+
+cp "$examples/tasks.pmc" "$work/tasks.pmc"
+printf 'postmachine catalogue 1\nprogram "прибавить единицу"\n1 4 2\n2 6\n' > "$work/student.pmc"
+printf 'postmachine catalogue 2\nprogram "p"\n1 7\n' > "$work/bad.pmc"
+chmod a-w "$work/tasks.pmc"
+before=$(cd "$work" && ls -A && stat -c '%n %s %y %z' . ./* && sha256sum ./*.pmc)
+
+code 0 --check "$work/tasks.pmc"
+grep -q "20 of 20 checks passed" "$said/out" || fail "the report of the example tasks: $(cat "$said/out")"
+code 1 --check --tasks "$work/tasks.pmc" "$work/student.pmc"
+grep -q '"прибавить единицу": 0/4' "$said/out" || fail "the student's report: $(cat "$said/out")"
+grep -q 'no program of this name; the file has: "прибавить единицу"' "$said/out" ||
+  fail "the missing programs: $(cat "$said/out")"
+code 2 --check "$work/student.pmc" "$work/bad.pmc"
+grep -q "bad.pmc:3: code 7" "$said/err" || fail "the bad file on stderr: $(cat "$said/err")"
+grep -q "student.pmc: no checks at all" "$said/out" || fail "the good file still reported"
+code 2 --check --tasks "$work/tasks.pmc" --csv "$work/none.pmc"
+head -c 3 "$said/out" | od -An -tx1 | grep -q "ef bb bf" || fail "the grade sheet has no byte-order mark"
+code 2 --check --steps 0 "$work/tasks.pmc"
+grep -q "usage:" "$said/err" || fail "wrong use shows the usage"
+code 0 --help
+grep -q -- "--tasks" "$said/out" || fail "--help tells of --tasks"
+
+after=$(cd "$work" && ls -A && stat -c '%n %s %y %z' . ./* && sha256sum ./*.pmc)
+[ "$before" = "$after" ] || fail "the folder changed: $before / $after"
+[ "$failures" = 0 ] && echo "ok" || exit 1

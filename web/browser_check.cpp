@@ -1,0 +1,109 @@
+// The page's "Проверить программы": the checks of the page's catalogue run by the same check
+// runner as `postmachine --check`, the results handed to web/check.js as JSON.
+#include "browser_check.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "check/check_report.h"
+#include "console/cp866.h"
+
+namespace {
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A tape as cells: {"cells": "v..v", "head": 1}, head -1 for none.
+std::string JsonTape(const pm::TapePicture& picture) {
+  std::string cells;
+  for (bool marked : picture.marked) cells += marked ? 'v' : '.';
+  return "{\"cells\":" + Json(cells) + ",\"head\":" + std::to_string(picture.head) + "}";
+}
+
+std::string JsonFailure(const pm::CheckedCheck& c) {
+  const bool fault = c.check.kind == pm::CatalogueCheck::Kind::kFault;
+  const bool ran = c.outcome.ended == pm::CheckOutcome::Ended::kStopped ||
+                   c.outcome.ended == pm::CheckOutcome::Ended::kFault;
+  return "{\"line\":" + std::to_string(c.check.line) +
+         ",\"check\":" + Json(pm::CheckText(c.check)) + ",\"what\":" + Json(pm::FailureText(c)) +
+         ",\"before\":" + JsonTape(c.check.before) +
+         ",\"expected\":" + (fault ? "null" : JsonTape(c.check.after)) +
+         ",\"shifted\":" + (c.check.kind == pm::CatalogueCheck::Kind::kShifted ? "true" : "false") +
+         ",\"got\":" + (ran ? JsonTape(c.outcome.tape) : "null") + "}";
+}
+
+}  // namespace
+
+extern "C" {
+
+// The checks of the catalogue in the `size` bytes at `bytes`, each program on its own checks:
+// {"error": "LINE: what"} or {"programs": [{"name", "passed", "total", "missing",
+// "failures": [...]}]}; a task without its program is "missing".
+// The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
+  static std::string json;
+  pm::CatalogueText text;
+  pm::CatalogueError error;
+  const std::string_view file(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
+  if (!pm::ParseCatalogue(file, text, error)) {
+    json = "{\"error\":" + Json(std::to_string(error.line) + ": " + error.what) + "}";
+    return json.c_str();
+  }
+  const pm::CheckedFile checked = pm::CheckCatalogue("", text, nullptr, pm::kDefaultStepLimit);
+  json = "{\"programs\":[";
+  for (std::size_t i = 0; i < checked.programs.size(); ++i) {
+    const pm::CheckedProgram& program = checked.programs[i];
+    if (i > 0) json += ',';
+    json += "{\"name\":" + Json(pm::Cp866ToUtf8(program.name)) +
+            ",\"passed\":" + std::to_string(program.Passed()) +
+            ",\"total\":" + std::to_string(program.checks.size()) +
+            ",\"missing\":" + (program.missing ? "true" : "false") + ",\"failures\":[";
+    bool first = true;
+    for (const pm::CheckedCheck& c : program.checks) {
+      if (c.outcome.Passed() || program.missing) continue;
+      if (!first) json += ',';
+      first = false;
+      json += JsonFailure(c);
+    }
+    json += "]}";
+  }
+  json += "]}";
+  return json.c_str();
+}
+
+}  // extern "C"
+
+// clang-format off
+EM_JS(void, JsOfferChecks, (), {
+  if (!window.PostMachineChecks) return;
+  PostMachineChecks.setRunner(function (bytes) {
+    const at = _pm_catalogue_buffer(bytes.length);
+    HEAPU8.set(bytes, at);
+    return UTF8ToString(_pm_run_checks(at, bytes.length));
+  });
+});
+// clang-format on
+
+namespace pm {
+
+void OfferProgramChecks() {
+  JsOfferChecks();
+}
+
+}  // namespace pm

@@ -1,0 +1,87 @@
+// "Проверить программы": runs the checks of the page's catalogue with the program's own check
+// runner (web/browser_check.cpp) and shows each program's result under the screen, a failed
+// check's tapes drawn as cells: before, expected, got.
+'use strict';
+
+(() => {
+  const button = document.getElementById('check-run');
+  const results = document.getElementById('check-results');
+  let runner = null;
+
+  const TEXTS = {
+    noChecks: 'В каталоге нет проверок.',
+    missing: 'нет программы',
+    refused: 'Каталог не прочитан: ',
+    before: 'До',
+    expected: 'Ожидалось',
+    pattern: 'Ожидались метки (где угодно)',
+    got: 'Получилось',
+  };
+
+  function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+
+  // One row of cells; the cell under the head framed.
+  function tape(label, picture) {
+    const row = element('div', 'check-tape');
+    row.append(element('span', 'check-label', label));
+    const cells = element('span', 'check-cells');
+    cells.setAttribute('role', 'img');
+    cells.setAttribute('aria-label', label + ': ' + picture.cells);
+    [...picture.cells].forEach((cell, i) => {
+      const box = element('span', 'check-cell' + (i === picture.head ? ' check-head' : ''),
+          cell === 'v' ? 'v' : '');
+      cells.append(box);
+    });
+    row.append(cells);
+    return row;
+  }
+
+  function show(result) {
+    results.replaceChildren();
+    results.hidden = false;
+    if (result.error) {
+      results.append(element('p', 'check-refused', TEXTS.refused + result.error));
+      return;
+    }
+    if (result.programs.length === 0) {
+      results.append(element('p', null, TEXTS.noChecks));
+      return;
+    }
+    for (const program of result.programs) {
+      const block = element('section', 'check-program');
+      block.append(element('h3', null, `«${program.name}»: ${program.passed}/${program.total}`));
+      if (program.missing) block.append(element('p', 'check-missing', TEXTS.missing));
+      for (const failure of program.failures) {
+        const item = element('div', 'check-failure');
+        item.append(element('p', null, `${failure.line}: ${failure.check}`));
+        item.append(element('p', null, failure.what));
+        item.append(tape(TEXTS.before, failure.before));
+        if (failure.expected) {
+          item.append(tape(failure.shifted ? TEXTS.pattern : TEXTS.expected, failure.expected));
+        }
+        if (failure.got) item.append(tape(TEXTS.got, failure.got));
+        block.append(item);
+      }
+      results.append(block);
+    }
+  }
+
+  button.addEventListener('click', (event) => {
+    // The keys stay the program's.
+    event.currentTarget.blur();
+    const text = window.PostMachineCatalogue.current();
+    show(JSON.parse(runner(new TextEncoder().encode(text))));
+  });
+
+  window.PostMachineChecks = {
+    setRunner(run) {
+      runner = run;
+      button.disabled = false;
+    },
+  };
+})();
