@@ -2,13 +2,19 @@
 # Builds the Debian package from the install rules: a Release build with prefix /usr, laid
 # out in a staging root, with the copyright and changelog Debian asks for, the run-time
 # dependencies computed from the binary by dpkg-shlibdeps, checked by lintian.
-#   build_deb.sh OUT_FOLDER WEB_PAGE
+#   build_deb.sh OUT_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "$1")
-page=$2
 build="$out/build"
 root="$out/root"
+
+# The page in a Release configuration of its own, whatever `make web` built before.
+export NODE_PATH=/usr/share/nodejs
+rm -rf "$out/web"
+emcmake cmake -S . -B "$out/web" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$out/web" >/dev/null
+page="$out/web/postmachine.html"
 
 # Built afresh with Debian's own compiler and linker flags (hardening among them), so the
 # package never depends on what was built before.

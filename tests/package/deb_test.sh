@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package built by `make deb` and the layout of `make install`: the package's
 # computed dependencies and contents, its manual pages without warnings, its binary unpacked
-# and run in tmux to the main menu and out with exit code 0; then `make install` into a
-# staging root lays out the same files and `make uninstall` takes them back.
+# and run in tmux to the main menu and out with exit code 0. (`make install`:
+# install_test.sh.)
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
 cd "$(dirname "$0")/../.."
@@ -42,11 +42,4 @@ send Escape
 [ "$(wait_exit)" = 0 ] || fail "the unpacked binary did not end with exit code 0"
 tm kill-server
 
-staging="$E2E_DIR/staging"
-make --no-print-directory install DESTDIR="$staging" PREFIX=/usr >/dev/null
-installed=$(cd "$staging" && find usr -type f | sort)
-expected=$(grep -v -e changelog.Debian -e /copyright <<<"$kFiles")
-[ "$installed" = "$expected" ] || fail "make install laid out: $installed"
-make --no-print-directory uninstall DESTDIR="$staging" >/dev/null
-[ -z "$(cd "$staging" && find usr -type f)" ] || fail "make uninstall left: $(cd "$staging" && find usr -type f)"
 echo "1 passed, 0 failed"
