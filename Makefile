@@ -152,10 +152,11 @@ install:
 uninstall:
 	@bash scripts/install.sh uninstall $(PREFIX) "$(DESTDIR)"
 
-# The Debian package, into $(DEB_BUILD)/, from a page built there for it alone.
+# The Debian packages, postmachine and postmachine-web, built by dpkg-buildpackage from
+# debian/ in a copy of the tree, into $(DEB_BUILD)/ (scripts/deb.sh).
 deb:
 	@bash scripts/deps.sh deb
-	bash packaging/build_deb.sh $(DEB_BUILD)
+	@bash scripts/deb.sh $(DEB_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -41,7 +41,8 @@ declare -A check=(
   [chromium]="command -v chromium"
   [nodejs]="command -v node"
   [npm]="command -v npm"
-  [dpkg-dev]="command -v dpkg-shlibdeps"
+  [dpkg-dev]="command -v dpkg-buildpackage"
+  [debhelper]="command -v dh"
   [lintian]="command -v lintian"
   [man-db]="command -v man"
   [groff-base]="command -v groff"
@@ -55,11 +56,11 @@ declare -A profile=(
   [build]="$build"
   [web]="$web"
   [install]="$build emscripten"
-  [deb]="$build emscripten dpkg-dev lintian"
+  [deb]="$build emscripten dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
   [test]="$build emscripten libgtest-dev tmux ncurses-term clang libclang-rt-dev chromium nodejs
-          npm dpkg-dev lintian man-db groff-base"
+          npm dpkg-dev debhelper lintian man-db groff-base"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.
