@@ -56,7 +56,8 @@ declare -A profile=(
   [build]="$build"
   [web]="$web"
   [install]="$build emscripten"
-  [deb]="$build emscripten dpkg-dev debhelper lintian"
+  # debian/control's Build-Depends, the tests' among them, and the tools.
+  [deb]="$build emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
   [test]="$build emscripten libgtest-dev tmux ncurses-term clang libclang-rt-dev chromium nodejs

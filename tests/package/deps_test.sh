@@ -47,5 +47,12 @@ for profile in "${profile_of[@]}"; do
   [ -n "${seen[$profile]:-}" ] || fail "the README's table has no row for the profile $profile"
 done
 
+# make deb installs what dpkg-buildpackage will ask for: debian/control's Build-Depends.
+deb=" $(bash scripts/deps.sh --list deb) "
+for package in $(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control | sed 's/^Build-Depends://' |
+  grep -o '^ *[a-z0-9.+-]*' | sed 's/-compat$//'); do
+  [[ "$deb" == *" $package "* ]] || fail "make deb does not install the build dependency $package"
+done
+
 [ "$failures" -eq 0 ] || { echo "0 passed, 1 failed"; exit 1; }
 echo "1 passed, 0 failed"
