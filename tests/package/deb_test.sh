@@ -64,7 +64,9 @@ send Escape
 tm kill-server
 
 # The same tree from another folder, under a umask that keeps others out: the same bytes.
-(umask 027 && bash scripts/deb.sh "$E2E_DIR/again" >/dev/null) || fail "the build under umask 027 failed"
+# The tests, which make deb ran, are left out here: they put nothing in the packages.
+(umask 027 && DEB_BUILD_OPTIONS=nocheck bash scripts/deb.sh "$E2E_DIR/again" >/dev/null) ||
+  fail "the build under umask 027 failed"
 for package in "$program" "$web" "$dbgsym"; do
   cmp -s "$package" "$E2E_DIR/again/${package##*/}" || fail "${package##*/} differs when built elsewhere"
 done
