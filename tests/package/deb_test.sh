@@ -8,7 +8,7 @@
 # lintian --pedantic (scripts/deb.sh).
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 out=$1
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
