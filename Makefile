@@ -8,10 +8,13 @@ WEB_BUILD := build-web
 BENCH_BUILD := build-bench
 RELEASE_BUILD := build-release
 CLANG_RELEASE_BUILD := build-release-clang
-INSTALL_BUILD := build-install
+# `make` builds into these what `make install` copies; other folders can be named, as the
+# package test does to keep off the user's.
+INSTALL_BUILD ?= build-install
+INSTALL_WEB_BUILD ?= build-install-web
 DEB_BUILD := build-deb
 PREFIX ?= /usr/local
-# Warnings stop every build configured here; a bare cmake, make install and make deb go on.
+# Warnings stop the builds of run, test and CI; `make`, make install and make deb go on.
 WERROR := -DPOSTMACHINE_WERROR=ON
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 300
@@ -20,8 +23,13 @@ CATALOGUE_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: run test build sanitize release fuzz soak web screens bench deps format clean install \
+.PHONY: all run test build sanitize release fuzz soak web screens bench deps format clean install \
   uninstall deb
+
+# `make`, then `sudo make install`: what is installed is built here as the user.
+all:
+	@bash scripts/deps.sh install
+	@bash scripts/install.sh build $(INSTALL_BUILD) $(INSTALL_WEB_BUILD) $(PREFIX)
 
 run: build
 	@./$(BUILD)/postmachine
@@ -32,10 +40,12 @@ run: build
 STAGES_LOG := $(BUILD)/make-test-stages.log
 STAGE := STAGE_LOG=$(CURDIR)/$(STAGES_LOG) bash scripts/stage.sh
 SUBMAKE := $(MAKE) --no-print-directory
+# The package builds offline: as root (CI) `make test` proves it without a network.
+NETLESS := $(if $(filter 0,$(shell id -u)),unshare -n)
 test:
 	@mkdir -p $(BUILD) && rm -f $(STAGES_LOG)
 	@$(STAGE) deps $(SUBMAKE) deps
-	@$(STAGE) build $(SUBMAKE) build
+	@$(STAGE) build $(SUBMAKE) build DEPS=test
 	@$(STAGE) sanitize $(SUBMAKE) sanitize
 	@$(STAGE) release $(SUBMAKE) release
 	@$(STAGE) web $(SUBMAKE) web
@@ -44,17 +54,24 @@ test:
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
 	@$(STAGE) ctest-$(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(STAGE) ctest-$(WEB_BUILD) ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
-	@$(STAGE) deb $(SUBMAKE) deb
+	@$(STAGE) deb $(NETLESS) $(SUBMAKE) deb
 	@$(STAGE) package-test bash tests/package/deb_test.sh $(DEB_BUILD)
+	@$(STAGE) install-test bash tests/package/install_test.sh
+	@$(STAGE) deps-test bash tests/package/deps_test.sh
 	@$(STAGE) --summary
 
-build: deps
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(WERROR)
+# What each target installs when missing: scripts/deps.sh's profiles.
+DEPS ?= build
+build:
+	@bash scripts/deps.sh $(DEPS)
+	@if ! [ -f $(BUILD)/build.ninja ] || grep -qs '^POSTMACHINE_TESTS:INTERNAL=OFF' \
+	  $(BUILD)/CMakeCache.txt; then cmake -S . -B $(BUILD) -G Ninja $(WERROR) >/dev/null; fi
 	@cmake --build $(BUILD)
 
 # The Release configuration, tests included, with g++ and with clang: optimisers warn of
 # what the other builds never see.
-release: deps
+release:
+	@bash scripts/deps.sh release
 	@test -f $(RELEASE_BUILD)/build.ninja || cmake -S . -B $(RELEASE_BUILD) -G Ninja $(WERROR) \
 	  -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(RELEASE_BUILD)
@@ -63,7 +80,8 @@ release: deps
 	@cmake --build $(CLANG_RELEASE_BUILD)
 
 # Everything built with clang under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize:
+	@bash scripts/deps.sh sanitize
 	@test -f $(SAN_BUILD)/build.ninja || CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja \
 	  $(WERROR) -DPOSTMACHINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(SAN_BUILD)
@@ -101,13 +119,15 @@ soak: build
 
 # Debian's emscripten finds the Node.js modules it runs only through NODE_PATH.
 web: export NODE_PATH := /usr/share/nodejs
-web: deps
+web:
+	@bash scripts/deps.sh web
 	@test -f $(WEB_BUILD)/build.ninja || \
 	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja $(WERROR) -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(WEB_BUILD)
 
 # The README's pictures of the main screens, taken anew by the browser tests.
 screens: web
+	@bash scripts/deps.sh test
 	POSTMACHINE_SCREENS_DIR=$(CURDIR)/docs/screens ctest --test-dir $(WEB_BUILD) -j $(JOBS)
 
 deps:
@@ -125,28 +145,23 @@ bench:
 	@$(MAKE) --no-print-directory web
 	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
 
-# GNU conventions: `make install PREFIX=/usr DESTDIR=/tmp/root`, from a Release build of its
-# own with the page of `make web`; `make uninstall` (with the same DESTDIR) takes back what the
-# last install laid down.
-install: web
-	cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DPOSTMACHINE_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/postmachine.html
-	cmake --build $(INSTALL_BUILD)
-	DESTDIR=$(DESTDIR) cmake --install $(INSTALL_BUILD) --strip
+# GNU conventions: `make PREFIX=/opt/pm && sudo make install PREFIX=/opt/pm DESTDIR=/tmp/root`;
+# `make uninstall` with the same PREFIX and DESTDIR takes it back (scripts/install.sh).
+install:
+	@bash scripts/install.sh install $(INSTALL_BUILD) $(INSTALL_WEB_BUILD) $(PREFIX) "$(DESTDIR)"
 
 uninstall:
-	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "nothing installed from here"; exit 1; }
-	sed 's|^|$(DESTDIR)|' $(INSTALL_BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
-	rm -f $(INSTALL_BUILD)/install_manifest.txt
+	@bash scripts/install.sh uninstall $(PREFIX) "$(DESTDIR)"
 
-# The Debian package, into $(DEB_BUILD)/.
-deb: web
+# The Debian packages, postmachine and postmachine-web, built by dpkg-buildpackage from
+# debian/ in a copy of the tree, into $(DEB_BUILD)/ (scripts/deb.sh).
+deb:
 	@bash scripts/deps.sh deb
-	bash packaging/build_deb.sh $(DEB_BUILD) $(CURDIR)/$(WEB_BUILD)/postmachine.html
+	@bash scripts/deb.sh $(DEB_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD) $(BENCH_BUILD) $(RELEASE_BUILD) \
-	  $(CLANG_RELEASE_BUILD) $(INSTALL_BUILD) $(DEB_BUILD)
+	  $(CLANG_RELEASE_BUILD) $(INSTALL_BUILD) $(INSTALL_WEB_BUILD) $(DEB_BUILD)

@@ -1,45 +1,112 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when some are missing, and the
-# browser tests' npm packages from package-lock.json; with the argument `bench`, also what
-# the benchmark needs. Each package is checked by a file or command it provides, so when
+# Installs the Debian packages that one target of the Makefile needs, when some are missing,
+# and no more: trying the terminal program must not bring in a browser and a WebAssembly
+# toolchain. Only the tests and the benchmark also get their npm package (playwright-core,
+# from package-lock.json). Each package is checked by a file or command it provides, so when
 # nothing is missing no package manager is asked anything.
+#   deps.sh [PROFILE]            install what PROFILE needs (default: test)
+#   deps.sh --list PROFILE       print every package PROFILE needs, one line
+#   deps.sh --dry-run PROFILE    print what would be installed, install nothing
+# With DEPS_MISSING="package ..." the checks are skipped and exactly those packages count as
+# missing (the word playwright-core standing for the npm package), which is how the
+# profiles are tested.
+# Profiles: build (make run, make build), web, install (make, make install), deb, sanitize,
+# release, test, bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 have() { compgen -G "$1" >/dev/null; }
-
-missing=()
-need() {  # need PACKAGE CHECK...
-  local package=$1
-  shift
-  "$@" >/dev/null 2>&1 || missing+=("$package")
+clang_runtime() {
+  local version
+  version=$(clang++ -dumpversion | cut -d. -f1)
+  have "/usr/lib/llvm-$version/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a"
 }
 
-need g++ command -v g++
-need cmake command -v cmake
-need ninja-build command -v ninja
-need pkg-config command -v pkg-config
-need libncurses-dev have '/usr/lib/*/pkgconfig/ncursesw.pc'
-need libgtest-dev have '/usr/lib/*/libgtest.a'
-need libasound2-dev have '/usr/lib/*/pkgconfig/alsa.pc'
-need tmux command -v tmux
-# Terminfo entries the key tests read beyond ncurses-base's (SCO's scoansi).
-need ncurses-term have '/usr/share/terminfo/s/scoansi'
-need clang command -v clang++
-# The browser build and its tests.
-need emscripten command -v em++
-need chromium command -v chromium
-need nodejs command -v node
-need npm command -v npm
-if [ "${1:-}" = bench ]; then
-  need libbenchmark-dev have '/usr/lib/*/cmake/benchmark/benchmarkConfig.cmake'
+# What shows that a package is there.
+declare -A check=(
+  [g++]="command -v g++"
+  [cmake]="command -v cmake"
+  [ninja-build]="command -v ninja"
+  [pkg-config]="command -v pkg-config"
+  [libncurses-dev]="have /usr/lib/*/pkgconfig/ncursesw.pc"
+  [libasound2-dev]="have /usr/lib/*/pkgconfig/alsa.pc"
+  [libgtest-dev]="have /usr/lib/*/libgtest.a"
+  [tmux]="command -v tmux"
+  # Terminfo entries the key tests read beyond ncurses-base's (SCO's scoansi).
+  [ncurses-term]="have /usr/share/terminfo/s/scoansi"
+  [clang]="command -v clang++"
+  # The sanitizer and fuzzer runtimes of the installed clang's version.
+  [libclang-rt-dev]="clang_runtime"
+  [emscripten]="command -v em++"
+  [chromium]="command -v chromium"
+  [nodejs]="command -v node"
+  [npm]="command -v npm"
+  [dpkg-dev]="command -v dpkg-buildpackage"
+  [debhelper]="command -v dh"
+  [lintian]="command -v lintian"
+  [man-db]="command -v man"
+  [groff-base]="command -v groff"
+  [libbenchmark-dev]="have /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake"
+)
+
+# What each target needs; the README's table of them is checked against this.
+build="g++ cmake ninja-build pkg-config libncurses-dev libasound2-dev"
+web="cmake ninja-build emscripten"
+declare -A profile=(
+  [build]="$build"
+  [web]="$web"
+  [install]="$build emscripten"
+  # debian/control's Build-Depends, the tests' among them, and the tools.
+  [deb]="$build emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
+  [sanitize]="$build libgtest-dev clang libclang-rt-dev"
+  [release]="$build libgtest-dev clang"
+  [test]="$build emscripten libgtest-dev tmux ncurses-term clang libclang-rt-dev chromium nodejs
+          npm dpkg-dev debhelper lintian man-db groff-base"
+  [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
+)
+# The profiles whose tests drive the page in chromium through playwright-core.
+declare -A uses_npm=([test]=1 [bench]=1)
+
+mode=install
+case "${1:-}" in
+  --list | --dry-run) mode=${1#--}; shift ;;
+esac
+name=${1:-test}
+[ -n "${profile[$name]:-}" ] || { echo "deps.sh: no profile '$name'" >&2; exit 2; }
+read -r -a packages <<<"$(echo ${profile[$name]})"
+
+if [ "$mode" = list ]; then
+  echo "${packages[*]}${uses_npm[$name]:+ playwright-core}"
+  exit 0
 fi
-# The Debian package: its tools, its checker, and man for its manual pages.
-if [ "${1:-}" = deb ] || [ "${1:-}" = "" ]; then
-  need dpkg-dev command -v dpkg-shlibdeps
-  need lintian command -v lintian
-  need man-db command -v man
-  need groff-base command -v groff
+
+is_missing() {
+  if [ -n "${DEPS_MISSING+set}" ]; then
+    [[ " $DEPS_MISSING " == *" $1 "* ]]
+  else
+    ! eval "${check[$1]}" >/dev/null 2>&1
+  fi
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  if is_missing "$package"; then missing+=("$package"); fi
+done
+# npm records what it installed in node_modules/.package-lock.json; newer than the lock file
+# means node_modules is what the lock file asks for.
+npm_missing=false
+if [ -n "${uses_npm[$name]:-}" ]; then
+  if [ -n "${DEPS_MISSING+set}" ]; then
+    if is_missing playwright-core; then npm_missing=true; fi
+  elif ! [ node_modules/.package-lock.json -nt package-lock.json ]; then
+    npm_missing=true
+  fi
+fi
+
+if [ "$mode" = dry-run ]; then
+  [ ${#missing[@]} -eq 0 ] || echo "apt-get install ${missing[*]}"
+  ! $npm_missing || echo "npm ci"
+  exit 0
 fi
 
 sudo=()
@@ -59,17 +126,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   install "${missing[@]}"
 fi
-
-# The sanitizer and fuzzer runtimes belong to the installed clang's version.
-clang_version=$(clang++ -dumpversion | cut -d. -f1)
-if ! have "/usr/lib/llvm-$clang_version/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a"; then
-  echo "Installing the sanitizer and fuzzer runtimes of clang $clang_version"
-  install "libclang-rt-$clang_version-dev" || install "libclang-common-$clang_version-dev"
-fi
-
-# npm records what it installed in node_modules/.package-lock.json; newer than the lock file
-# means node_modules is what the lock file asks for.
-if ! [ node_modules/.package-lock.json -nt package-lock.json ]; then
+if $npm_missing; then
   echo "Installing the browser tests' npm packages (npm ci)"
   npm ci --no-audit --no-fund
 fi

@@ -1,40 +1,61 @@
 #!/usr/bin/env bash
-# The Debian package built by `make deb` and the layout of `make install`: the package's
-# computed dependencies and contents, its manual pages without warnings, its binary unpacked
-# and run in tmux to the main menu and out with exit code 0; then `make install` into a
-# staging root lays out the same files and `make uninstall` takes them back.
+# The Debian packages of `make deb` (dpkg-buildpackage from debian/): the two packages'
+# contents, Depends and Recommends, the manual pages without warnings and naming files the
+# package has, the -dbgsym package, the binary unpacked and run in tmux to the main menu and
+# out with exit code 0; then the same tree built again in another folder under umask 027
+# must give byte-identical packages, and a build with DEB_BUILD_OPTIONS="nocheck nostrip
+# noopt" must skip the tests, keep the symbols and optimise nothing. Every build passes
+# lintian --pedantic (scripts/deb.sh).
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
-cd "$(dirname "$0")/../.."
-package=$(ls "$1"/postmachine_*.deb)
+cd "$(dirname "$0")/../.." || exit 1
+out=$1
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+program="$out/postmachine_${version}_${arch}.deb"
+web="$out/postmachine-web_${version}_all.deb"
+dbgsym="$out/postmachine-dbgsym_${version}_${arch}.deb"
+for package in "$program" "$web" "$dbgsym"; do [ -f "$package" ] || fail "no $package"; done
+[ "$version" = "$(sed -n 's/^project(postmachine VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
+  fail "the package's version $version is not the project's"
 
-depends=$(dpkg-deb -f "$package" Depends)
+depends=$(dpkg-deb -f "$program" Depends)
 for library in libc6 libncursesw6 libtinfo6 libasound2; do
   grep -q "$library (>=" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-[ "$(dpkg-deb -f "$package" Version)" = "$(sed -n 's/^project(postmachine VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-1" ] ||
-  fail "the package's version is not the project's"
+[ "$(dpkg-deb -f "$program" Recommends)" = postmachine-web ] || fail "postmachine recommends no page"
+[ "$(dpkg-deb -f "$web" Architecture)" = all ] || fail "the page's package is not Architecture: all"
 
-readonly kFiles="usr/bin/postmachine
+files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort; }
+declare -A contents=([$program]="usr/bin/postmachine
 usr/share/applications/postmachine.desktop
-usr/share/doc/postmachine/README.md
-usr/share/doc/postmachine/changelog.Debian.gz
+usr/share/doc/postmachine/README.md.gz
+usr/share/doc/postmachine/changelog.gz
 usr/share/doc/postmachine/copyright
-usr/share/doc/postmachine/tasks.pmc
+usr/share/doc/postmachine/examples/tasks.pmc
 usr/share/icons/hicolor/scalable/apps/postmachine.svg
 usr/share/man/man1/postmachine.1.gz
-usr/share/man/ru/man1/postmachine.1.gz
-usr/share/postmachine/web/postmachine.html"
-files=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort)
-[ "$files" = "$kFiles" ] || fail "the package holds: $files"
+usr/share/man/ru/man1/postmachine.1.gz" [$web]="usr/share/doc/postmachine-web/changelog.gz
+usr/share/doc/postmachine-web/copyright
+usr/share/lintian/overrides/postmachine-web
+usr/share/postmachine/web/postmachine.html")
+for package in "${!contents[@]}"; do
+  [ "$(files "$package")" = "${contents[$package]}" ] || fail "$package holds: $(files "$package")"
+done
 
 root="$E2E_DIR/root"
-dpkg -x "$package" "$root"
+dpkg -x "$program" "$root"
+dpkg -x "$web" "$root"
 for page in man1 ru/man1; do
-  warnings=$(LANG=C.UTF-8 man --warnings -l "$root/usr/share/man/$page/postmachine.1.gz" 2>&1 >/dev/null)
+  manual="$root/usr/share/man/$page/postmachine.1.gz"
+  warnings=$(LANG=C.UTF-8 man --warnings -l "$manual" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "the manual page $page warns: $warnings"
+  for path in $(zcat "$manual" | grep -o '/usr/share/[^ ]*[a-z]'); do
+    [ -e "$root$path" ] || fail "the manual page $page names $path, which the packages lack"
+  done
 done
-! readelf -S "$root/usr/bin/postmachine" | grep -q '\.symtab' || fail "the binary is not stripped"
+! grep -q '\.symtab' <<<"$(readelf -S "$root/usr/bin/postmachine")" || fail "the binary is not stripped"
+grep -q '/usr/lib/debug/.build-id/.*\.debug$' <<<"$(dpkg-deb -c "$dbgsym")" || fail "no symbols in $dbgsym"
 "$root/usr/bin/postmachine" --version | grep -qx "postmachine [0-9.]*" || fail "no version"
 
 start_at_main_menu "$root/usr/bin/postmachine"
@@ -42,11 +63,24 @@ send Escape
 [ "$(wait_exit)" = 0 ] || fail "the unpacked binary did not end with exit code 0"
 tm kill-server
 
-staging="$E2E_DIR/staging"
-make --no-print-directory install DESTDIR="$staging" PREFIX=/usr >/dev/null
-installed=$(cd "$staging" && find usr -type f | sort)
-expected=$(grep -v -e changelog.Debian -e /copyright <<<"$kFiles")
-[ "$installed" = "$expected" ] || fail "make install laid out: $installed"
-make --no-print-directory uninstall DESTDIR="$staging" >/dev/null
-[ -z "$(cd "$staging" && find usr -type f)" ] || fail "make uninstall left: $(cd "$staging" && find usr -type f)"
+# The same tree from another folder, under a umask that keeps others out: the same bytes.
+# The tests, which make deb ran, are left out here: they put nothing in the packages.
+(umask 027 && DEB_BUILD_OPTIONS=nocheck bash scripts/deb.sh "$E2E_DIR/again" >/dev/null) ||
+  fail "the build under umask 027 failed"
+for package in "$program" "$web" "$dbgsym"; do
+  cmp -s "$package" "$E2E_DIR/again/${package##*/}" || fail "${package##*/} differs when built elsewhere"
+done
+
+# One build for the three options.
+DEB_BUILD_OPTIONS="nocheck nostrip noopt" bash scripts/deb.sh "$E2E_DIR/options" >/dev/null ||
+  fail "the build with nocheck nostrip noopt failed"
+! grep -q 'tests passed' "$E2E_DIR/options/build.log" || fail "nocheck ran the tests"
+[ ! -e "$E2E_DIR/options/${dbgsym##*/}" ] || fail "nostrip still made a -dbgsym package"
+dpkg -x "$E2E_DIR/options/${program##*/}" "$E2E_DIR/options/root"
+binary="$E2E_DIR/options/root/usr/bin/postmachine"
+grep -q '\.symtab' <<<"$(readelf -S "$binary")" || fail "nostrip stripped the binary"
+readelf --debug-dump=info "$binary" >"$E2E_DIR/options/info"
+producer=$(grep -m1 DW_AT_producer "$E2E_DIR/options/info")
+grep -q -- ' -O0' <<<"$producer" || fail "noopt optimised: $producer"
+! grep -q -- ' -O[123s]' <<<"$producer" || fail "noopt optimised: $producer"
 echo "1 passed, 0 failed"
