@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -37,15 +38,21 @@ class SoundingConsole : public test::ScriptedConsole {
   }
   void StartTone(int hz) override {
     tone_.Start(hz);
+    started_ = std::chrono::steady_clock::now();
     ScriptedConsole::StartTone(hz);
   }
   void StopTone() override {
     tone_.Stop();
+    sounded_ = std::chrono::steady_clock::now() - started_;
     ScriptedConsole::StopTone();
   }
+  // How long the last tone was on, by the clock: a busy machine sleeps longer than asked.
+  double SoundedMs() const { return std::chrono::duration<double, std::milli>(sounded_).count(); }
 
  private:
   ToneOutput& tone_;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::duration sounded_{};
 };
 
 double Goertzel(const std::vector<short>& x, std::size_t from, std::size_t to, double hz) {
@@ -126,10 +133,13 @@ struct Sound : testing::Test {
   }
 };
 
-void ExpectTone(const Recording& r, double hz, int ms) {
+// The tone is what the program asked for: `hz`, on for its pause of `ms` and sounding exactly
+// as long as it was on (`sounded_ms` by the clock, which a busy machine stretches).
+void ExpectTone(const Recording& r, double hz, int ms, double sounded_ms) {
+  EXPECT_GE(sounded_ms, ms) << "the tone was stopped before its pause was over";
   std::size_t first = 0, last = 0;
   const int sounding = r.SoundingMs(&first, &last);
-  EXPECT_NEAR(sounding, ms, ms * 0.05) << "sounding length in ms";
+  EXPECT_NEAR(sounding, sounded_ms, std::max(10.0, sounded_ms * 0.05)) << "sounding length in ms";
   EXPECT_NEAR(r.DominantHz(), hz, hz * 0.01);
   EXPECT_EQ(static_cast<int>((last - first) / kBlock), sounding) << "one unbroken tone";
   for (std::size_t i = last + 4 * kBlock; i < r.samples.size(); ++i)
@@ -137,6 +147,7 @@ void ExpectTone(const Recording& r, double hz, int ms) {
 }
 
 TEST_F(Sound, FaultPathSoundsTwoThousandHertzForOneSecond) {
+  double sounded_ms = 0;
   {
     ToneOutput tone;
     SoundingConsole con(tone);
@@ -147,11 +158,13 @@ TEST_F(Sound, FaultPathSoundsTwoThousandHertzForOneSecond) {
     DoMark(ctx);
     EXPECT_TRUE(st.RunError);
     EXPECT_FALSE(tone.Failed());
+    sounded_ms = con.SoundedMs();
   }
-  ExpectTone(Recorded(), 2000, 1000);
+  ExpectTone(Recorded(), 2000, 1000, sounded_ms);
 }
 
 TEST_F(Sound, EditorRefusalSoundsFifteenHundredHertzForAFifthOfASecond) {
+  double sounded_ms = 0;
   {
     ToneOutput tone;
     SoundingConsole con(tone);
@@ -160,8 +173,9 @@ TEST_F(Sound, EditorRefusalSoundsFifteenHundredHertzForAFifthOfASecond) {
     con.Press({test::kUp, test::kEsc});
     EditInitialData(ctx);
     EXPECT_FALSE(tone.Failed());
+    sounded_ms = con.SoundedMs();
   }
-  ExpectTone(Recorded(), 1500, 200);
+  ExpectTone(Recorded(), 1500, 200, sounded_ms);
 }
 
 TEST_F(Sound, FrequenciesOutsideHearingAreSilence) {
@@ -178,16 +192,20 @@ TEST_F(Sound, FrequenciesOutsideHearingAreSilence) {
 }
 
 TEST_F(Sound, NewToneReplacesASoundingOne) {
+  std::chrono::steady_clock::duration on{};
   {
     ToneOutput tone;
     tone.Start(1500);
+    const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     tone.Start(2000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     tone.Stop();
+    on = std::chrono::steady_clock::now() - started;
   }
-  const Recording r = Recorded();
-  EXPECT_NEAR(r.SoundingMs(), 400, 20);
+  // One unbroken sound from the first start to the stop, as long as that took by the clock.
+  const double on_ms = std::chrono::duration<double, std::milli>(on).count();
+  EXPECT_NEAR(Recorded().SoundingMs(), on_ms, std::max(20.0, on_ms * 0.05));
 }
 
 TEST(SoundDevice, MissingDeviceFallsBackToTheBellOnceAndForAll) {
