@@ -25,8 +25,17 @@ async function failureSaid(program) {
     const status = document.getElementById('status');
     return !status.hidden && status.classList.contains('fault');
   }, null, { timeout: WAIT_LIMIT_MS });
-  return program.page.locator('#status').textContent();
+  // The page's own words, without what the browser said under "Подробности".
+  return program.page.evaluate(() => {
+    const status = document.getElementById('status').cloneNode(true);
+    for (const details of status.querySelectorAll('details')) details.remove();
+    return status.textContent;
+  });
 }
+
+// Latin letters in a message only in a file's name or a browser's.
+const NAMES_ALLOWED = /\b(postmachine\.(html|js|wasm)|screen\.js|catalogue\.js|WebAssembly|Chrome|Firefox|Edge|Safari)\b/g;
+const notRussian = (text) => text.replace(NAMES_ALLOWED, '').match(/[A-Za-z]+/g) ?? [];
 
 describe('the page in one file', () => {
   test('postmachine.html from a file:// address runs the built-in program, fetching nothing', async () => {
@@ -75,6 +84,28 @@ describe('a program that cannot load or start', () => {
       says: 'Программа не загрузилась',
     },
     {
+      name: 'the page\'s screen.js missing',
+      route: ['**/screen.js', (route) => route.fulfill({ status: 404 })],
+      says: 'screen.js',
+    },
+    {
+      name: 'a broken screen.js',
+      route: ['**/screen.js', (route) =>
+        route.fulfill({ status: 200, contentType: 'text/javascript', body: 'this is not a script (' })],
+      says: 'screen.js',
+    },
+    {
+      name: 'the page\'s catalogue.js missing',
+      route: ['**/catalogue.js', (route) => route.fulfill({ status: 404 })],
+      says: 'catalogue.js',
+    },
+    {
+      name: 'a broken catalogue.js',
+      route: ['**/catalogue.js', (route) =>
+        route.fulfill({ status: 200, contentType: 'text/javascript', body: 'this is not a script (' })],
+      says: 'catalogue.js',
+    },
+    {
       name: 'a browser without WebAssembly',
       init: () => { delete window.WebAssembly; },
       says: 'не умеет выполнять WebAssembly',
@@ -93,7 +124,21 @@ describe('a program that cannot load or start', () => {
       assert.ok(said.includes(failure.says), said);
       assert.ok(!said.includes('Загрузка'), said);
       assert.ok(/(Откройте|обновите)/.test(said), `no advice in: ${said}`);
+      assert.deepEqual(notRussian(said), [], said);
       await program.close();
     });
   }
+});
+
+describe('the page\'s icon', () => {
+  test('inside the page: a served visit asks the server for no icon', async () => {
+    const requests = [];
+    const program = await openAtIntro(env, {
+      beforeLoad: (page) => page.on('request', (request) => requests.push(new URL(request.url()).pathname)),
+    });
+    const icon = await program.page.evaluate(() => document.querySelector('link[rel=icon]').href);
+    assert.ok(icon.startsWith('data:image/svg+xml,'), icon);
+    assert.deepEqual(requests.filter((name) => /icon/.test(name)), []);
+    await program.close();
+  });
 });
