@@ -476,12 +476,7 @@
   }
 
   // The keys stay the program's: a control that kept the focus would take Space and Enter.
-  function leaveFocus(event) {
-    event.currentTarget.blur();
-  }
-
-  openButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  openButton.addEventListener('click', () => {
     fileInput.click();
   });
   fileInput.addEventListener('change', () => {
@@ -489,18 +484,15 @@
     fileInput.value = '';
     if (file) openFile(file);
   });
-  saveButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  saveButton.addEventListener('click', () => {
     save();
   });
-  linkButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  linkButton.addEventListener('click', () => {
     makeLink();
   });
   linkField.addEventListener('focus', () => linkField.select());
   keepBox.checked = storedText() !== null;
-  keepBox.addEventListener('change', (event) => {
-    leaveFocus(event);
+  keepBox.addEventListener('change', () => {
     setKeeping();
   });
   window.addEventListener('hashchange', onHashChange);

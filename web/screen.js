@@ -43,7 +43,8 @@
     Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
     End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
   };
-  const CONTROL_CODES = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  // Tab is the browser's: it moves the focus between the grid and the page's controls.
+  const CONTROL_CODES = { Enter: 13, Escape: 27, Backspace: 8 };
 
   // Box-drawing glyphs as the weight of their arms up, down, left and right (1 single,
   // 2 double): drawn as shapes, so lines meet across cells at any size, which a font's
@@ -67,6 +68,9 @@
   const keyRow = document.getElementById('keys');
   const typingKey = document.getElementById('typing-key');
   const typingField = document.getElementById('typing');
+  const gridInput = document.getElementById('grid-input');
+  const screenText = document.getElementById('screen-text');
+  const announcer = document.getElementById('announce');
   const fullscreenKey = document.getElementById('fullscreen');
   const turnLine = document.getElementById('turn');
   const statusLine = document.getElementById('status');
@@ -101,6 +105,50 @@
 
   // The cells as text too, over the picture and invisible: what screen readers read and
   // what a selection copies.
+  // The screen as 25 lines of text for screen readers (the cells' layer is hidden from them:
+  // 2000 one-letter nodes would be spelt out), brought up to date when the program waits.
+  const textRows = [];
+  for (let row = 0; row < ROWS; ++row) {
+    const line = document.createElement('div');
+    screenText.appendChild(line);
+    textRows.push(line);
+  }
+  const changedRows = new Set();
+  const rowText = (row) => String.fromCodePoint(...glyphs.subarray(row * COLUMNS, (row + 1) * COLUMNS));
+  // Rows changed since the last wait for a key, and what was last announced.
+  const rowsSinceKeyWait = new Set();
+
+  function updateText() {
+    for (const row of changedRows) {
+      textRows[row].textContent = rowText(row);
+      rowsSinceKeyWait.add(row);
+    }
+    changedRows.clear();
+  }
+
+  // Said through the polite live region when the program waits for a key: the new screen
+  // (or window) when it drew many rows anew, else the changed row that holds a menu's
+  // pointer, or the last changed row: a message. A run's turns, between pauses, say nothing.
+  const NEW_SCREEN_ROWS = 4;
+  const POINTER = /[►■]/;
+  function announce() {
+    if (rowsSinceKeyWait.size === 0) return;
+    const rows = [...rowsSinceKeyWait].sort((a, b) => a - b);
+    rowsSinceKeyWait.clear();
+    const texts = rows.map(rowText).map((text) => text.trim()).filter(Boolean);
+    if (texts.length === 0) return;
+    let said;
+    if (rows.length >= NEW_SCREEN_ROWS) said = texts.join('\n');
+    else said = texts.find((text) => POINTER.test(text)) ?? texts[texts.length - 1];
+    announcer.textContent = said.replace(/[─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫]+/g, ' ')
+        .replace(/ {2,}/g, ' ');
+  }
+
+  // The 25 rows as text, frames and all, as the screen shows them.
+  function screenLines() {
+    return Array.from({ length: ROWS }, (_, row) => rowText(row)).join('\n') + '\n';
+  }
+
   function buildGrid() {
     const all = [];
     for (let row = 0; row < ROWS; ++row) {
@@ -127,6 +175,7 @@
 
   function drawCell(index, glyph, attr) {
     if (!started) markStarted();
+    changedRows.add(Math.floor(index / COLUMNS));
     glyphs[index] = glyph;
     attrs[index] = attr;
     const span = cells[index];
@@ -290,23 +339,24 @@
   function pageControlOf(target) {
     const control = target && target.closest &&
         target.closest('input, button, select, textarea, a[href], [contenteditable]');
-    if (!control || control === typingField || keyRow.contains(control)) return null;
+    if (!control || control === typingField || control === gridInput || keyRow.contains(control)) return null;
     return control;
   }
 
   function onKeyDown(event) {
     // Keys typed into a control of the page are that control's: an arrow in the link field
     // moves its caret, not the program's pointer. ESC there, which would end the program,
-    // only gives the keys back to the program.
+    // only gives the keys back to the program: the focus goes to the grid.
     const control = pageControlOf(event.target);
     if (control) {
       if (event.key === 'Escape') {
         event.preventDefault();
-        control.blur();
+        gridInput.focus();
       }
       return;
     }
     const fromTyping = event.target === typingField;
+    // The grid's text area: keys go to the program from here as from the page itself.
     // A character typed into the field arrives through its input event, as a phone's
     // keyboard sends it; the field's keys count as no keyboard of the device's own.
     if (fromTyping && [...event.key].length === 1) return;
@@ -343,22 +393,24 @@
     if (key !== null) queueKey(key);
   }
 
-  // What the system keyboard has put into the field and the program has had. Words being
-  // composed (a phone's predictions) change as they grow: only the difference goes out,
-  // a shortened or replaced word as Backspaces.
-  let typedSent = '';
-  function onTyped(event) {
-    const now = [...typingField.value];
-    const sent = [...typedSent];
-    let same = 0;
-    while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
-    for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
-    for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
-    typedSent = typingField.value;
-    if (!event.isComposing) {
-      typingField.value = '';
-      typedSent = '';
-    }
+  // What the system keyboard or an input method has put into a field and the program has
+  // had. Words being composed (a phone's predictions, an IME's composition) change as they
+  // grow: only the difference goes out, a shortened or replaced word as Backspaces.
+  function typedInto(field) {
+    let typedSent = '';
+    return (event) => {
+      const now = [...field.value];
+      const sent = [...typedSent];
+      let same = 0;
+      while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
+      for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
+      for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
+      typedSent = field.value;
+      if (!event.isComposing) {
+        field.value = '';
+        typedSent = '';
+      }
+    };
   }
 
   function toggleTyping() {
@@ -387,6 +439,8 @@
   // queued. Timers of a hidden tab are slowed by the browser; the deadline is checked again
   // when the tab shows, so a wait never outlasts its time by more than the browser forces.
   function wait(ms, untilKey, resolve) {
+    updateText();
+    if (untilKey) announce();
     if (untilKey && keys.length) return resolve();
     let timer = 0;
     const deadline = now() + ms;
@@ -614,6 +668,46 @@
     placeScreen();
   }
 
+  // The grid alone, without the canvas's frame, as a PNG.
+  function picture() {
+    const copy = document.createElement('canvas');
+    copy.width = COLUMNS * cell.width;
+    copy.height = ROWS * cell.height;
+    copy.getContext('2d').drawImage(canvas, -FRAME_PX, -FRAME_PX);
+    return new Promise((resolve) => copy.toBlob(resolve, 'image/png'));
+  }
+
+  // "Копировать экран": the 25 rows as text into the clipboard; where the browser allows
+  // no clipboard (plain http), into a field below, selected, to copy from by hand.
+  const copyButton = document.getElementById('screen-copy');
+  const copyField = document.getElementById('screen-copy-text');
+  function copyScreen() {
+    const text = screenLines();
+    const byHand = () => {
+      copyField.value = text;
+      copyField.hidden = false;
+      copyField.focus();
+      copyField.select();
+      announcer.textContent = 'Буфер обмена недоступен: текст экрана выделен в поле ниже, скопируйте его.';
+    };
+    if (!navigator.clipboard || !window.isSecureContext) return byHand();
+    navigator.clipboard.writeText(text).then(() => {
+      copyField.hidden = true;
+      announcer.textContent = 'Текст экрана скопирован.';
+    }, byHand);
+  }
+
+  // "Сохранить картинку": the grid as a PNG file.
+  function savePicture() {
+    picture().then((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'postmachine-screen.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    });
+  }
+
   // ---- Sound ----
 
   // Browsers let a page start its audio only from a user's action: the first key does it.
@@ -697,6 +791,7 @@
     if (failed) return;
     failed = true;
     say(statusLine, text, detail);
+    statusLine.setAttribute('role', 'alert');
     statusLine.classList.add('fault');
     statusLine.hidden = false;
   }
@@ -776,7 +871,7 @@
 
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
-    showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart,
+    showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
   };
 
   // The program's own settings for the generated loader.
@@ -794,12 +889,19 @@
     else window.focus();
   });
   keyRow.addEventListener('click', onScreenKey);
+  copyButton.addEventListener('click', copyScreen);
+  document.getElementById('screen-picture').addEventListener('click', savePicture);
   typingKey.addEventListener('click', toggleTyping);
   fullscreenKey.hidden = !document.fullscreenEnabled;
   fullscreenKey.addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', showFullscreen);
+  const onTyped = typedInto(typingField), onGridTyped = typedInto(gridInput);
   typingField.addEventListener('input', onTyped);
   typingField.addEventListener('compositionend', onTyped);
+  gridInput.addEventListener('input', onGridTyped);
+  gridInput.addEventListener('compositionend', onGridTyped);
+  // A touch opens the system keyboard only through ⌨ Набор, not at every tap on the grid.
+  if (hasTouch) gridInput.inputMode = 'none';
   typingField.addEventListener('focus', showTyping);
   typingField.addEventListener('blur', showTyping);
   window.addEventListener('resize', fit);
@@ -820,6 +922,7 @@
     }
   }
   fit();
+  if (!hasTouch) gridInput.focus();
   if (document.fonts) document.fonts.ready.then(fit);
   showFocus();
   if (typeof WebAssembly !== 'object') showFailure(loadFailure(''));
