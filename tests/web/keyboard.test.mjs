@@ -37,13 +37,14 @@ describe('the keyboard alone', () => {
     await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
     assert.equal(await focused(program), 'grid-input');
     const order = [];
-    for (let i = 0; i < 5; ++i) {
+    const STOPS = ['catalogue-open', 'catalogue-examples', 'catalogue-save', 'catalogue-link-make',
+      'screen-copy', 'screen-picture', 'catalogue-keep'];
+    for (let i = 0; i < STOPS.length; ++i) {
       await program.page.keyboard.press('Tab');
       order.push(await focused(program));
     }
-    assert.deepEqual(order,
-        ['catalogue-open', 'catalogue-save', 'catalogue-link-make', 'screen-copy', 'screen-picture']);
-    for (let i = 0; i < 5; ++i) await program.page.keyboard.press('Shift+Tab');
+    assert.deepEqual(order, STOPS);
+    for (let i = 0; i < STOPS.length; ++i) await program.page.keyboard.press('Shift+Tab');
     assert.equal(await focused(program), 'grid-input');
     // The program saw none of it: Down moves the pointer one item.
     await program.page.keyboard.press('ArrowDown');
@@ -55,8 +56,7 @@ describe('the keyboard alone', () => {
   test('Save and Link from the keyboard: the button keeps the focus and a ring', async () => {
     const program = await openAtMainMenu(env);
     await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
-    await program.page.keyboard.press('Tab');
-    await program.page.keyboard.press('Tab');
+    for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Tab');
     assert.equal(await focused(program), 'catalogue-save');
     const [download] = await Promise.all([program.page.waitForEvent('download'), program.page.keyboard.press('Enter')]);
     assert.match(download.suggestedFilename(), /\.pmc$/);
@@ -71,8 +71,7 @@ describe('the keyboard alone', () => {
       event.preventDefault();
       window.fileAsked = true;
     }));
-    await program.page.keyboard.press('Shift+Tab');
-    await program.page.keyboard.press('Shift+Tab');
+    for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Shift+Tab');
     assert.equal(await focused(program), 'catalogue-open');
     await program.page.keyboard.press('Enter');
     await program.page.waitForFunction(() => window.fileAsked === true, null, { timeout: WAIT_LIMIT_MS });

@@ -64,6 +64,46 @@ describe('the page in one file', () => {
   });
 });
 
+describe('the page in one file: links and the example tasks', () => {
+  const openFromDisk = async () => {
+    const program = await openAtIntro(env, { url: fileUrl('postmachine.html') });
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link-make').disabled);
+    return program;
+  };
+  const said = (program) => program.page.locator('#catalogue-message').textContent();
+
+  test('a link from disk without the page\'s address: refused, saving as a file offered', async () => {
+    const program = await openFromDisk();
+    await program.page.locator('#catalogue-link-make').click();
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-message').hidden);
+    assert.match(await said(program), /только на этом компьютере.*Сохранить каталог/);
+    assert.equal(await program.page.locator('#catalogue-link').isHidden(), true);
+    await program.close();
+  });
+
+  test('a link from disk with the page\'s address (the build\'s setting): the link is to that address', async () => {
+    const program = await openFromDisk();
+    // What POSTMACHINE_PAGE_ADDRESS puts into the page.
+    await program.page.evaluate(() => {
+      document.querySelector('meta[name="postmachine-address"]').content = 'https://example.org/pm/postmachine.html';
+    });
+    await program.page.locator('#catalogue-link-make').click();
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
+    assert.match(await program.page.inputValue('#catalogue-link'),
+        /^https:\/\/example\.org\/pm\/postmachine\.html#catalogue=[A-Za-z0-9_-]+$/);
+    await program.close();
+  });
+
+  test('"Примеры задач" opens the example tasks built into the page', async () => {
+    const program = await openFromDisk();
+    await program.page.locator('#catalogue-examples').click();
+    await program.page.waitForFunction(() => document.getElementById('catalogue-message').textContent.includes('tasks.pmc'));
+    await program.waitForText('Для начала pаботы нажмите ESC.');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
 describe('a program that cannot load or start', () => {
   const CASES = [
     { name: 'index.html opened from disk', url: () => fileUrl('index.html'), says: 'postmachine.html' },
