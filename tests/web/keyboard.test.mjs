@@ -138,6 +138,23 @@ describe('the screen taken away', () => {
     await program.close();
   });
 
+  test('"Копировать экран" without a clipboard: the text selected in a field to copy from', async () => {
+    const program = await openAtMainMenu(env, {
+      beforeLoad: (page) => page.addInitScript(() => { delete Navigator.prototype.clipboard; }),
+    });
+    await program.page.locator('#screen-copy').click();
+    await program.page.waitForFunction(() => !document.getElementById('screen-copy-text').hidden);
+    const field = await program.page.evaluate(() => {
+      const f = document.getElementById('screen-copy-text');
+      return { focused: document.activeElement === f, value: f.value,
+        selected: f.value.slice(f.selectionStart, f.selectionEnd) };
+    });
+    assert.equal(field.value, (await program.screenText()) + '\n');
+    assert.equal(field.selected, field.value);
+    assert.ok(field.focused);
+    await program.close();
+  });
+
   test('"Сохранить картинку" saves the grid as a PNG of the grid\'s size', async () => {
     const program = await openAtMainMenu(env);
     const [download] = await Promise.all([

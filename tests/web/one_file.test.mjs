@@ -34,7 +34,7 @@ async function failureSaid(program) {
 }
 
 // Latin letters in a message only in a file's name or a browser's.
-const NAMES_ALLOWED = /\b(postmachine\.(html|js|wasm)|screen\.js|catalogue\.js|WebAssembly|Chrome|Firefox|Edge|Safari)\b/g;
+const NAMES_ALLOWED = /\b(postmachine\.(html|js|wasm)|screen\.js|catalogue\.js|examples\.js|WebAssembly|Chrome|Firefox|Edge|Safari)\b/g;
 const notRussian = (text) => text.replace(NAMES_ALLOWED, '').match(/[A-Za-z]+/g) ?? [];
 
 describe('the page in one file', () => {
@@ -144,6 +144,11 @@ describe('a program that cannot load or start', () => {
       route: ['**/catalogue.js', (route) =>
         route.fulfill({ status: 200, contentType: 'text/javascript', body: 'this is not a script (' })],
       says: 'catalogue.js',
+    },
+    {
+      name: 'the page\'s examples.js missing',
+      route: ['**/examples.js', (route) => route.fulfill({ status: 404 })],
+      says: 'examples.js',
     },
     {
       name: 'a browser without WebAssembly',
