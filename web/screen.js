@@ -895,6 +895,19 @@
   fullscreenKey.hidden = !document.fullscreenEnabled;
   fullscreenKey.addEventListener('click', toggleFullscreen);
   document.addEventListener('fullscreenchange', showFullscreen);
+  // The grid's focus ring: shown when Tab brought the focus to it, gone at the next other key
+  // or click, as a browser shows :focus-visible on a button.
+  let tabbing = false;
+  document.addEventListener('keydown', (event) => {
+    tabbing = event.key === 'Tab';
+    if (!tabbing) screen.classList.remove('focus-ring');
+  }, true);
+  document.addEventListener('mousedown', () => {
+    tabbing = false;
+    screen.classList.remove('focus-ring');
+  }, true);
+  gridInput.addEventListener('focus', () => screen.classList.toggle('focus-ring', tabbing));
+  gridInput.addEventListener('blur', () => screen.classList.remove('focus-ring'));
   const onTyped = typedInto(typingField), onGridTyped = typedInto(gridInput);
   typingField.addEventListener('input', onTyped);
   typingField.addEventListener('compositionend', onTyped);

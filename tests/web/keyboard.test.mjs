@@ -36,6 +36,8 @@ describe('the keyboard alone', () => {
     const program = await openAtMainMenu(env);
     await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
     assert.equal(await focused(program), 'grid-input');
+    assert.equal(await program.page.evaluate(() =>
+      getComputedStyle(document.getElementById('screen')).outlineStyle), 'none', 'a ring before any Tab');
     const order = [];
     const STOPS = ['catalogue-open', 'catalogue-examples', 'catalogue-save', 'catalogue-link-make',
       'screen-copy', 'screen-picture', 'catalogue-keep'];
@@ -46,6 +48,8 @@ describe('the keyboard alone', () => {
     assert.deepEqual(order, STOPS);
     for (let i = 0; i < STOPS.length; ++i) await program.page.keyboard.press('Shift+Tab');
     assert.equal(await focused(program), 'grid-input');
+    assert.equal(await program.page.evaluate(() =>
+      getComputedStyle(document.getElementById('screen')).outlineStyle), 'solid', 'no ring round the grid');
     // The program saw none of it: Down moves the pointer one item.
     await program.page.keyboard.press('ArrowDown');
     await program.waitForRow(12, '                   │    ►      Ввод пpогpаммы       ◄      │');
