@@ -106,7 +106,8 @@
   // The cells as text too, over the picture and invisible: what screen readers read and
   // what a selection copies.
   // The screen as 25 lines of text for screen readers (the cells' layer is hidden from them:
-  // 2000 one-letter nodes would be spelt out), brought up to date when the program waits.
+  // 2000 one-letter nodes would be spelt out), brought up to date when the program waits
+  // for a key.
   const textRows = [];
   for (let row = 0; row < ROWS; ++row) {
     const line = document.createElement('div');
@@ -439,8 +440,12 @@
   // queued. Timers of a hidden tab are slowed by the browser; the deadline is checked again
   // when the tab shows, so a wait never outlasts its time by more than the browser forces.
   function wait(ms, untilKey, resolve) {
-    updateText();
-    if (untilKey) announce();
+    // The text rows and the live region only where the screen has settled, at a key wait:
+    // the sweep's and a run's timed pauses, a frame each, are not laid out twice.
+    if (untilKey) {
+      updateText();
+      announce();
+    }
     if (untilKey && keys.length) return resolve();
     let timer = 0;
     const deadline = now() + ms;
