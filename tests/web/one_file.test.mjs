@@ -170,6 +170,7 @@ describe('a program that cannot load or start', () => {
       assert.ok(!said.includes('Загрузка'), said);
       assert.ok(/(Откройте|обновите)/.test(said), `no advice in: ${said}`);
       assert.deepEqual(notRussian(said), [], said);
+      assert.equal(await program.page.getAttribute('#status', 'role'), 'alert');
       await program.close();
     });
   }
