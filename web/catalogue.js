@@ -25,6 +25,7 @@
   const openButton = document.getElementById('catalogue-open');
   const fileInput = document.getElementById('catalogue-file');
   const saveButton = document.getElementById('catalogue-save');
+  const examplesButton = document.getElementById('catalogue-examples');
   const linkButton = document.getElementById('catalogue-link-make');
   const linkField = document.getElementById('catalogue-link');
   const keepBox = document.getElementById('catalogue-keep');
@@ -218,9 +219,18 @@
     return Uint8Array.from(binary, (c) => c.charCodeAt(0));
   }
 
-  async function linkOf(text) {
+  // The page's public address (the build's POSTMACHINE_PAGE_ADDRESS) for a link made from
+  // a copy on disk, whose own file:// address is of use on this computer only.
+  function linkBase() {
+    if (location.protocol !== 'file:') return location.href.split('#')[0];
+    const meta = document.querySelector('meta[name="postmachine-address"]');
+    const address = meta ? meta.content.trim() : '';
+    return /^https?:\/\//.test(address) ? address.split('#')[0] : null;
+  }
+
+  async function linkOf(text, base = location.href.split('#')[0]) {
     const packed = await throughStream(encoder.encode(text), new CompressionStream('deflate-raw'));
-    return location.href.split('#')[0] + LINK_PREFIX + toBase64Url(packed);
+    return base + LINK_PREFIX + toBase64Url(packed);
   }
 
   // Base64 of this many characters is whole bytes; each piece inflates to about a megabyte
@@ -411,7 +421,12 @@
   }
 
   async function makeLink() {
-    const link = await linkOf(current);
+    const base = linkBase();
+    if (base === null) {
+      return tell('Ссылка со страницы, открытой с диска, работает только на этом компьютере. ' +
+          'Чтобы передать каталог, сохраните его в файл: «Сохранить каталог».');
+    }
+    const link = await linkOf(current, base);
     linkField.value = link;
     linkField.hidden = false;
     try {
@@ -476,12 +491,7 @@
   }
 
   // The keys stay the program's: a control that kept the focus would take Space and Enter.
-  function leaveFocus(event) {
-    event.currentTarget.blur();
-  }
-
-  openButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  openButton.addEventListener('click', () => {
     fileInput.click();
   });
   fileInput.addEventListener('change', () => {
@@ -489,18 +499,22 @@
     fileInput.value = '';
     if (file) openFile(file);
   });
-  saveButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  saveButton.addEventListener('click', () => {
     save();
   });
-  linkButton.addEventListener('click', (event) => {
-    leaveFocus(event);
+  linkButton.addEventListener('click', () => {
     makeLink();
+  });
+  // The example tasks built into the page, opened as the file examples/tasks.pmc would be.
+  examplesButton.addEventListener('click', () => {
+    const { name, hex } = window.PostMachineExamples;
+    const bytes = new Uint8Array(hex.length / 2);
+    for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+    openFile(new File([bytes], name));
   });
   linkField.addEventListener('focus', () => linkField.select());
   keepBox.checked = storedText() !== null;
-  keepBox.addEventListener('change', (event) => {
-    leaveFocus(event);
+  keepBox.addEventListener('change', () => {
     setKeeping();
   });
   window.addEventListener('hashchange', onHashChange);
@@ -513,7 +527,7 @@
   window.PostMachineCatalogue = {
     setChecker(checker) {
       check = checker;
-      for (const control of [openButton, saveButton, linkButton]) control.disabled = false;
+      for (const control of [openButton, examplesButton, saveButton, linkButton]) control.disabled = false;
     },
     takeStart, startBytes: () => startBytes, started, kept,
     current: () => current,

@@ -1,6 +1,7 @@
-# Writes OUTPUT: SOURCE_DIR/index.html with its styles, its scripts and PROGRAM (the program
-# built with its WebAssembly inside) put in place of the files it names, so the page needs
-# no other file and opens from disk.
+# Writes OUTPUT: BUILT_DIR/index.html (the page with its address set) with its styles, its
+# scripts (BUILT_DIR/examples.js among them) and PROGRAM (the program built with its
+# WebAssembly inside) put in place of the files it names, so the page needs no other file and
+# opens from disk.
 function(read_inline file tag out)
   file(READ "${file}" text)
   string(FIND "${text}" "</${tag}" closing)
@@ -19,13 +20,14 @@ function(put_in placeholder replacement)
   set(page "${page}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${SOURCE_DIR}/index.html" page)
+file(READ "${BUILT_DIR}/index.html" page)
 read_inline("${SOURCE_DIR}/screen.css" style css)
 read_inline("${SOURCE_DIR}/screen.js" script script)
 read_inline("${SOURCE_DIR}/catalogue.css" style catalogue_css)
 read_inline("${SOURCE_DIR}/catalogue.js" script catalogue_script)
 read_inline("${SOURCE_DIR}/check.css" style check_css)
 read_inline("${SOURCE_DIR}/check.js" script check_script)
+read_inline("${BUILT_DIR}/examples.js" script examples_script)
 read_inline("${PROGRAM}" script program)
 put_in("<link rel=\"stylesheet\" href=\"screen.css\">" "<style>\n${css}</style>")
 put_in("<script src=\"screen.js\"></script>" "<script>\n${script}</script>")
@@ -33,5 +35,6 @@ put_in("<link rel=\"stylesheet\" href=\"catalogue.css\">" "<style>\n${catalogue_
 put_in("<script src=\"catalogue.js\"></script>" "<script>\n${catalogue_script}</script>")
 put_in("<link rel=\"stylesheet\" href=\"check.css\">" "<style>\n${check_css}</style>")
 put_in("<script src=\"check.js\"></script>" "<script>\n${check_script}</script>")
+put_in("<script src=\"examples.js\"></script>" "<script>\n${examples_script}</script>")
 put_in("<script src=\"postmachine.js\"></script>" "<script>\n${program}</script>")
 file(WRITE "${OUTPUT}" "${page}")

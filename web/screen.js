@@ -43,7 +43,8 @@
     Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
     End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
   };
-  const CONTROL_CODES = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  // Tab is the browser's: it moves the focus between the grid and the page's controls.
+  const CONTROL_CODES = { Enter: 13, Escape: 27, Backspace: 8 };
 
   // Box-drawing glyphs as the weight of their arms up, down, left and right (1 single,
   // 2 double): drawn as shapes, so lines meet across cells at any size, which a font's
@@ -67,6 +68,10 @@
   const keyRow = document.getElementById('keys');
   const typingKey = document.getElementById('typing-key');
   const typingField = document.getElementById('typing');
+  const gridInput = document.getElementById('grid-input');
+  const screenText = document.getElementById('screen-text');
+  const announcer = document.getElementById('announce');
+  const fullscreenKey = document.getElementById('fullscreen');
   const turnLine = document.getElementById('turn');
   const statusLine = document.getElementById('status');
   const endedLine = document.getElementById('ended');
@@ -74,6 +79,7 @@
   const unfocusedLine = document.getElementById('unfocused');
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const portraitPhone = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
+  const phoneSideways = window.matchMedia('(orientation: landscape) and (max-height: 600px)');
   const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
   const painter = canvas.getContext('2d', { alpha: false });
 
@@ -99,6 +105,51 @@
 
   // The cells as text too, over the picture and invisible: what screen readers read and
   // what a selection copies.
+  // The screen as 25 lines of text for screen readers (the cells' layer is hidden from them:
+  // 2000 one-letter nodes would be spelt out), brought up to date when the program waits
+  // for a key.
+  const textRows = [];
+  for (let row = 0; row < ROWS; ++row) {
+    const line = document.createElement('div');
+    screenText.appendChild(line);
+    textRows.push(line);
+  }
+  const changedRows = new Set();
+  const rowText = (row) => String.fromCodePoint(...glyphs.subarray(row * COLUMNS, (row + 1) * COLUMNS));
+  // Rows changed since the last wait for a key, and what was last announced.
+  const rowsSinceKeyWait = new Set();
+
+  function updateText() {
+    for (const row of changedRows) {
+      textRows[row].textContent = rowText(row);
+      rowsSinceKeyWait.add(row);
+    }
+    changedRows.clear();
+  }
+
+  // Said through the polite live region when the program waits for a key: the new screen
+  // (or window) when it drew many rows anew, else the changed row that holds a menu's
+  // pointer, or the last changed row: a message. A run's turns, between pauses, say nothing.
+  const NEW_SCREEN_ROWS = 4;
+  const POINTER = /[►■]/;
+  function announce() {
+    if (rowsSinceKeyWait.size === 0) return;
+    const rows = [...rowsSinceKeyWait].sort((a, b) => a - b);
+    rowsSinceKeyWait.clear();
+    const texts = rows.map(rowText).map((text) => text.trim()).filter(Boolean);
+    if (texts.length === 0) return;
+    let said;
+    if (rows.length >= NEW_SCREEN_ROWS) said = texts.join('\n');
+    else said = texts.find((text) => POINTER.test(text)) ?? texts[texts.length - 1];
+    announcer.textContent = said.replace(/[─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫]+/g, ' ')
+        .replace(/ {2,}/g, ' ');
+  }
+
+  // The 25 rows as text, frames and all, as the screen shows them.
+  function screenLines() {
+    return Array.from({ length: ROWS }, (_, row) => rowText(row)).join('\n') + '\n';
+  }
+
   function buildGrid() {
     const all = [];
     for (let row = 0; row < ROWS; ++row) {
@@ -125,6 +176,7 @@
 
   function drawCell(index, glyph, attr) {
     if (!started) markStarted();
+    changedRows.add(Math.floor(index / COLUMNS));
     glyphs[index] = glyph;
     attrs[index] = attr;
     const span = cells[index];
@@ -288,23 +340,24 @@
   function pageControlOf(target) {
     const control = target && target.closest &&
         target.closest('input, button, select, textarea, a[href], [contenteditable]');
-    if (!control || control === typingField || keyRow.contains(control)) return null;
+    if (!control || control === typingField || control === gridInput || keyRow.contains(control)) return null;
     return control;
   }
 
   function onKeyDown(event) {
     // Keys typed into a control of the page are that control's: an arrow in the link field
     // moves its caret, not the program's pointer. ESC there, which would end the program,
-    // only gives the keys back to the program.
+    // only gives the keys back to the program: the focus goes to the grid.
     const control = pageControlOf(event.target);
     if (control) {
       if (event.key === 'Escape') {
         event.preventDefault();
-        control.blur();
+        gridInput.focus();
       }
       return;
     }
     const fromTyping = event.target === typingField;
+    // The grid's text area: keys go to the program from here as from the page itself.
     // A character typed into the field arrives through its input event, as a phone's
     // keyboard sends it; the field's keys count as no keyboard of the device's own.
     if (fromTyping && [...event.key].length === 1) return;
@@ -341,27 +394,40 @@
     if (key !== null) queueKey(key);
   }
 
-  // What the system keyboard has put into the field and the program has had. Words being
-  // composed (a phone's predictions) change as they grow: only the difference goes out,
-  // a shortened or replaced word as Backspaces.
-  let typedSent = '';
-  function onTyped(event) {
-    const now = [...typingField.value];
-    const sent = [...typedSent];
-    let same = 0;
-    while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
-    for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
-    for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
-    typedSent = typingField.value;
-    if (!event.isComposing) {
-      typingField.value = '';
-      typedSent = '';
-    }
+  // What the system keyboard or an input method has put into a field and the program has
+  // had. Words being composed (a phone's predictions, an IME's composition) change as they
+  // grow: only the difference goes out, a shortened or replaced word as Backspaces.
+  function typedInto(field) {
+    let typedSent = '';
+    return (event) => {
+      const now = [...field.value];
+      const sent = [...typedSent];
+      let same = 0;
+      while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
+      for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
+      for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
+      typedSent = field.value;
+      if (!event.isComposing) {
+        field.value = '';
+        typedSent = '';
+      }
+    };
   }
 
   function toggleTyping() {
     if (document.activeElement === typingField) typingField.blur();
     else typingField.focus();
+  }
+
+  // The whole screen for the page, where the browser allows it (a phone's browser bar and
+  // the system's own take room from the grid otherwise).
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  function showFullscreen() {
+    fullscreenKey.setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
   }
 
   function showTyping() {
@@ -374,6 +440,12 @@
   // queued. Timers of a hidden tab are slowed by the browser; the deadline is checked again
   // when the tab shows, so a wait never outlasts its time by more than the browser forces.
   function wait(ms, untilKey, resolve) {
+    // The text rows and the live region only where the screen has settled, at a key wait:
+    // the sweep's and a run's timed pauses, a frame each, are not laid out twice.
+    if (untilKey) {
+      updateText();
+      announce();
+    }
     if (untilKey && keys.length) return resolve();
     let timer = 0;
     const deadline = now() + ms;
@@ -463,30 +535,65 @@
     return { width, height };
   }
 
-  // The smallest length in CSS pixels that is a whole number of device pixels and that the
-  // browser's layout (in 64ths of a CSS pixel) holds exactly: 4 px at a ratio of 1.25.
-  function wholePixelStep(ratio) {
-    for (let css = 1; css <= 64; ++css) {
-      if (Math.abs(css * ratio - Math.round(css * ratio)) < 1e-6) return css;
+  // The browser lays the page out in 64ths of a CSS pixel and paints a canvas resampled
+  // unless its box, times the ratio, falls on whole device pixels; at a ratio of 2 even
+  // half a CSS pixel (an odd number of device pixels) gets part of the canvas redrawn a
+  // pixel off. A length of `device` device pixels is such a box only at some ratios (at 3,
+  // 1120 px is 373.33 CSS px): this finds, from `device` on in steps of `direction`, the
+  // first that is a whole number of CSS pixels too, within `search` pixels, as { device,
+  // css }. At every ratio of the common screens (1.1, 1.25, 1.5, ... 3.5) one lies within
+  // 21 pixels; at a ratio like 1.333, where none does, the nearest to whole device pixels.
+  const MARGIN_SEARCH = 64;  // a margin may move by this, the grid then a little off centre
+  const SIZE_SEARCH = 24;  // the canvas may grow by this past the grid, in black
+  function wholeLength(device, ratio, direction, search) {
+    let best = null;
+    for (let tries = 0; tries < search && device >= 0; ++tries, device += direction) {
+      const css = Math.round(device / ratio);
+      if (Math.abs(css * ratio - device) < 1e-4) return { device, css };
+      // Over rather than under: a box that ends a hair short of a pixel's edge leaves the
+      // browser sampling the wrong column.
+      const near = Math.ceil(device / ratio * 64) / 64;
+      const error = near * ratio - device;
+      if (!best || error < best.error) best = { device, css: near, error };
     }
-    return 1 / ratio;
+    return best;
+  }
+
+  // The room kept below the grid for the controls and notes, in device pixels. Zooming in
+  // makes them taller in device pixels; were the grid to give them that room, it would
+  // shrink as the zoom grows. The room is taken at the smallest ratio the page has had and
+  // kept as the ratio rises: the grid stays, and what no longer fits below it is scrolled to.
+  let keptBelow = null;
+  function belowRoom(cssHeight, ratio) {
+    if (!keptBelow || ratio <= keptBelow.ratio) keptBelow = { ratio, device: cssHeight * ratio };
+    return Math.min(cssHeight * ratio, keptBelow.device);
   }
 
   let resolutionWatch = null;
+  // What fit() has asked of the canvas: its size in device pixels and where it lies, with a
+  // correction of each in device pixels when the browser reports that it laid the canvas
+  // out otherwise (devicePixelContentBoxSize).
+  let wanted = null;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const phoneUpright = hasTouch && portraitPhone.matches;
+    const keysBeside = hasTouch && phoneSideways.matches && !keyboardUsed;
     turnLine.hidden = !phoneUpright;
     keyRow.hidden = !hasTouch || keyboardUsed;
+    document.body.classList.toggle('keys-beside', keysBeside);
     // The page's controls under the grid (class below-screen) get their room too, but on a
-    // touch device, where the key row comes first and they may be scrolled to.
+    // touch device, where the key row comes first and they may be scrolled to. Their room
+    // is kept whether a message shows or not, so nothing moves the grid when one does.
     const controls = hasTouch ? 0 : [...document.querySelectorAll('.below-screen')]
         .reduce((sum, element) => sum + element.offsetHeight, 0);
-    const below = (keyRow.hidden ? 0 : keyRow.offsetHeight) + (turnLine.hidden ? 0 : turnLine.offsetHeight) +
-        controls;
+    const keysBelow = keyRow.hidden || keysBeside ? 0 : keyRow.offsetHeight;
+    // On a phone held sideways every row counts: the notes are scrolled to there.
+    const below = keysBelow + (turnLine.hidden ? 0 : turnLine.offsetHeight) + controls +
+        (keysBeside ? 0 : STATUS_ROOM_CSS_PX);
     const view = document.documentElement;
-    const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX) * ratio);
-    const roomHeight = Math.floor((window.innerHeight - STATUS_ROOM_CSS_PX - below) * ratio);
+    const side = keysBeside ? keyRow.offsetWidth : 0;
+    const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
+    const roomHeight = Math.floor(window.innerHeight * ratio - (hasTouch ? below * ratio : belowRoom(below, ratio)));
     const size = cellFor(roomWidth, roomHeight, phoneUpright);
     const font = fontCell();
     const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));
@@ -500,25 +607,110 @@
     };
     const gridWidth = COLUMNS * size.width, gridHeight = ROWS * size.height;
     // The grid's corner on a whole device pixel too, else the browser resamples the picture.
-    const step = wholePixelStep(ratio);
-    const left = Math.max(0, (Math.floor(view.clientWidth * ratio) - gridWidth) / 2 / ratio);
-    const top = Math.max(0, (roomHeight - gridHeight) / 2 / ratio);
-    screen.style.marginLeft = Math.floor(left / step) * step + 'px';
-    screen.style.marginTop = Math.floor(top / step) * step + 'px';
-    screen.style.width = gridWidth / ratio + 'px';
-    screen.style.height = gridHeight / ratio + 'px';
+    const left = keysBeside ? 0 : Math.max(0, Math.floor((Math.floor((view.clientWidth - side) * ratio) - gridWidth) / 2));
+    const top = Math.max(0, Math.floor((roomHeight - gridHeight) / 2));
+    wanted = { ratio, width: gridWidth, height: gridHeight, left, top, dw: 0, dh: 0 };
     screen.style.setProperty('--cell-width', size.width / ratio + 'px');
     screen.style.setProperty('--cell-height', size.height / ratio + 'px');
-    canvas.width = gridWidth;
-    canvas.height = gridHeight;
-    painter.font = fontPx + 'px ' + FONT_FAMILY;
-    painter.textAlign = 'center';
-    painter.textBaseline = 'alphabetic';
-    paintAll();
+    canvas.width = 0;  // painted anew at its new size
+    placeScreen();
     // The browser's zoom changes the ratio, and with it the whole pixels.
     if (resolutionWatch) resolutionWatch.removeEventListener('change', fit);
     resolutionWatch = window.matchMedia('(resolution: ' + ratio + 'dppx)');
     resolutionWatch.addEventListener('change', fit);
+  }
+
+  // The screen's box and the canvas in it at a size that lands on whole device pixels, or
+  // as near as the ratio allows: the grid inside a frame of the page's black, two device
+  // pixels wide and wider on the right and below where the size must grow, so that a
+  // browser that samples the canvas's edge a pixel off (at 1.333, where no length lands
+  // exactly) finds black there as well.
+  const FRAME_PX = 2;
+  function placeScreen() {
+    const { ratio } = wanted;
+    const left = wholeLength(wanted.left, ratio, -1, MARGIN_SEARCH);
+    const top = wholeLength(wanted.top, ratio, -1, MARGIN_SEARCH);
+    const width = wholeLength(wanted.width + 2 * FRAME_PX + wanted.dw, ratio, 1, SIZE_SEARCH);
+    const height = wholeLength(wanted.height + 2 * FRAME_PX + wanted.dh, ratio, 1, SIZE_SEARCH);
+    screen.style.marginLeft = left.css + 'px';
+    screen.style.marginTop = top.css + 'px';
+    screen.style.width = canvas.style.width = width.css + 'px';
+    screen.style.height = canvas.style.height = height.css + 'px';
+    // The text layer over the grid's cells alone.
+    cellLayer.style.inset = `${FRAME_PX / ratio}px auto auto ${FRAME_PX / ratio}px`;
+    cellLayer.style.width = wanted.width / ratio + 'px';
+    cellLayer.style.height = wanted.height / ratio + 'px';
+    canvas.dataset.gridLeft = canvas.dataset.gridTop = FRAME_PX;
+    if (canvas.width !== width.device || canvas.height !== height.device) {
+      canvas.width = width.device;
+      canvas.height = height.device;
+      painter.fillStyle = PALETTE[0];
+      painter.fillRect(0, 0, width.device, height.device);
+      painter.translate(FRAME_PX, FRAME_PX);
+      painter.font = cell.fontPx + 'px ' + FONT_FAMILY;
+      painter.textAlign = 'center';
+      painter.textBaseline = 'alphabetic';
+      paintAll();
+    }
+  }
+
+  // The browser tells the canvas's laid-out size in device pixels: where it differs from the
+  // backing store's by a pixel or two (a rounding of the browser's own), the size asked for
+  // is moved by the difference, a few times at most. A larger difference is not a rounding
+  // (an emulated ratio reports CSS pixels there) and is left alone.
+  let corrections = 0;
+  function onCanvasBox(entries) {
+    const box = entries[0].devicePixelContentBoxSize && entries[0].devicePixelContentBoxSize[0];
+    if (!box || !wanted || wanted.ratio !== (window.devicePixelRatio || 1)) return;
+    const dw = canvas.width - box.inlineSize, dh = canvas.height - box.blockSize;
+    if ((dw === 0 && dh === 0) || Math.abs(dw) > 2 || Math.abs(dh) > 2) {
+      corrections = 0;
+      return;
+    }
+    if (++corrections > 3) return;
+    wanted.dw += dw;
+    wanted.dh += dh;
+    placeScreen();
+  }
+
+  // The grid alone, without the canvas's frame, as a PNG.
+  function picture() {
+    const copy = document.createElement('canvas');
+    copy.width = COLUMNS * cell.width;
+    copy.height = ROWS * cell.height;
+    copy.getContext('2d').drawImage(canvas, -FRAME_PX, -FRAME_PX);
+    return new Promise((resolve) => copy.toBlob(resolve, 'image/png'));
+  }
+
+  // "Копировать экран": the 25 rows as text into the clipboard; where the browser allows
+  // no clipboard (plain http), into a field below, selected, to copy from by hand.
+  const copyButton = document.getElementById('screen-copy');
+  const copyField = document.getElementById('screen-copy-text');
+  function copyScreen() {
+    const text = screenLines();
+    const byHand = () => {
+      copyField.value = text;
+      copyField.hidden = false;
+      copyField.focus();
+      copyField.select();
+      announcer.textContent = 'Буфер обмена недоступен: текст экрана выделен в поле ниже, скопируйте его.';
+    };
+    if (!navigator.clipboard || !window.isSecureContext) return byHand();
+    navigator.clipboard.writeText(text).then(() => {
+      copyField.hidden = true;
+      announcer.textContent = 'Текст экрана скопирован.';
+    }, byHand);
+  }
+
+  // "Сохранить картинку": the grid as a PNG file.
+  function savePicture() {
+    picture().then((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'postmachine-screen.png';
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    });
   }
 
   // ---- Sound ----
@@ -582,14 +774,29 @@
 
   function markStarted() {
     started = true;
-    statusLine.hidden = true;
+    if (!failed) statusLine.hidden = true;
+  }
+
+  // A note in the page's words, and under "Подробности" what the browser or the loader said,
+  // which is in their words (English, mostly) and for whoever looks into the fault.
+  function say(line, text, detail) {
+    line.textContent = text;
+    if (!detail) return;
+    const more = document.createElement('details');
+    const summary = document.createElement('summary');
+    summary.textContent = 'Подробности';
+    const technical = document.createElement('code');
+    technical.textContent = detail;
+    more.append(summary, technical);
+    line.append(' ', more);
   }
 
   // Said in place of the loading note: what went wrong and what to do.
-  function showFailure(text) {
+  function showFailure(text, detail) {
     if (failed) return;
     failed = true;
-    statusLine.textContent = text;
+    say(statusLine, text, detail);
+    statusLine.setAttribute('role', 'alert');
     statusLine.classList.add('fault');
     statusLine.hidden = false;
   }
@@ -601,19 +808,19 @@
     }
     // The page in one file (postmachine.html) fetches nothing; index.html fetches the program.
     if (location.protocol === 'file:' && document.querySelector('script[src]')) {
-      return 'Открытая с диска, эта страница не может загрузить файл программы ' + what + '. ' +
+      return 'Открытая с диска, эта страница не может загрузить файл ' + (what || 'программы') + '. ' +
           'Откройте файл postmachine.html из той же папки: в нём программа целиком, ' +
           'и он работает с диска. Или откройте папку через веб-сервер.';
     }
-    return 'Программа не загрузилась (' + what + '). Проверьте, что файлы страницы на месте ' +
+    return 'Программа не загрузилась' + (what ? ' (нет файла ' + what + ')' : '') + '. Проверьте, что файлы страницы на месте ' +
         'и сеть работает, и обновите страницу; если не поможет, откройте её в другом браузере.';
   }
 
   // The program itself cannot go on: only a reload starts it again.
   function showAbort(what) {
-    if (!started) return showFailure(loadFailure(String(what)));
+    if (!started) return showFailure(loadFailure(''), String(what));
     statusLine.hidden = true;
-    faultLine.textContent = 'Программа остановилась (' + what + '). Обновите страницу.';
+    say(faultLine, 'Программа остановилась из-за внутренней ошибки. Обновите страницу.', String(what));
     faultLine.hidden = false;
   }
 
@@ -621,15 +828,19 @@
   function onResourceError(event) {
     const target = event.target;
     if (target && target.tagName === 'SCRIPT') {
-      showFailure(loadFailure(target.getAttribute('src') || 'postmachine.js'));
+      const name = target.getAttribute('src') || 'postmachine.js';
+      showFailure(loadFailure(name), 'не загружен: ' + (target.src || name));
     }
   }
 
-  // Before the program starts, an error nobody caught is the loader's: a fetch that failed.
+  // Before the program starts, an error nobody caught is the loader's (a fetch that failed)
+  // or, when it comes from one of the page's own scripts, that script's: a broken file.
   function onUncaught(event) {
     if (started) return;
     const reason = event.reason ?? event.error ?? event.message;
-    showFailure(loadFailure(String(reason && reason.message || reason)));
+    const from = event.filename ? event.filename.split(/[/#?]/).filter(Boolean).pop() : '';
+    const file = /^(screen|catalogue)\.js$/.test(from) ? from : '';
+    showFailure(loadFailure(file), String(reason && reason.message || reason));
   }
 
   // Opened from disk, index.html's program comes from another file, which most browsers
@@ -665,7 +876,7 @@
 
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
-    showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart,
+    showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
   };
 
   // The program's own settings for the generated loader.
@@ -683,9 +894,32 @@
     else window.focus();
   });
   keyRow.addEventListener('click', onScreenKey);
+  copyButton.addEventListener('click', copyScreen);
+  document.getElementById('screen-picture').addEventListener('click', savePicture);
   typingKey.addEventListener('click', toggleTyping);
+  fullscreenKey.hidden = !document.fullscreenEnabled;
+  fullscreenKey.addEventListener('click', toggleFullscreen);
+  document.addEventListener('fullscreenchange', showFullscreen);
+  // The grid's focus ring: shown when Tab brought the focus to it, gone at the next other key
+  // or click, as a browser shows :focus-visible on a button.
+  let tabbing = false;
+  document.addEventListener('keydown', (event) => {
+    tabbing = event.key === 'Tab';
+    if (!tabbing) screen.classList.remove('focus-ring');
+  }, true);
+  document.addEventListener('mousedown', () => {
+    tabbing = false;
+    screen.classList.remove('focus-ring');
+  }, true);
+  gridInput.addEventListener('focus', () => screen.classList.toggle('focus-ring', tabbing));
+  gridInput.addEventListener('blur', () => screen.classList.remove('focus-ring'));
+  const onTyped = typedInto(typingField), onGridTyped = typedInto(gridInput);
   typingField.addEventListener('input', onTyped);
   typingField.addEventListener('compositionend', onTyped);
+  gridInput.addEventListener('input', onGridTyped);
+  gridInput.addEventListener('compositionend', onGridTyped);
+  // A touch opens the system keyboard only through ⌨ Набор, not at every tap on the grid.
+  if (hasTouch) gridInput.inputMode = 'none';
   typingField.addEventListener('focus', showTyping);
   typingField.addEventListener('blur', showTyping);
   window.addEventListener('resize', fit);
@@ -698,7 +932,15 @@
   window.addEventListener('unhandledrejection', onUncaught);
   setInterval(toggleBlink, BLINK_HALF_PERIOD_MS / CLOCK_SCALE);
   setTimeout(checkLoaded, LOAD_PATIENCE_MS);
+  if (window.ResizeObserver) {
+    try {
+      new ResizeObserver(onCanvasBox).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (error) {
+      // No device-pixel box in this browser: the CSS size alone places the canvas.
+    }
+  }
   fit();
+  if (!hasTouch) gridInput.focus();
   if (document.fonts) document.fonts.ready.then(fit);
   showFocus();
   if (typeof WebAssembly !== 'object') showFailure(loadFailure(''));

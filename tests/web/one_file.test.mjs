@@ -25,8 +25,17 @@ async function failureSaid(program) {
     const status = document.getElementById('status');
     return !status.hidden && status.classList.contains('fault');
   }, null, { timeout: WAIT_LIMIT_MS });
-  return program.page.locator('#status').textContent();
+  // The page's own words, without what the browser said under "Подробности".
+  return program.page.evaluate(() => {
+    const status = document.getElementById('status').cloneNode(true);
+    for (const details of status.querySelectorAll('details')) details.remove();
+    return status.textContent;
+  });
 }
+
+// Latin letters in a message only in a file's name or a browser's.
+const NAMES_ALLOWED = /\b(postmachine\.(html|js|wasm)|screen\.js|catalogue\.js|examples\.js|WebAssembly|Chrome|Firefox|Edge|Safari)\b/g;
+const notRussian = (text) => text.replace(NAMES_ALLOWED, '').match(/[A-Za-z]+/g) ?? [];
 
 describe('the page in one file', () => {
   test('postmachine.html from a file:// address runs the built-in program, fetching nothing', async () => {
@@ -55,6 +64,46 @@ describe('the page in one file', () => {
   });
 });
 
+describe('the page in one file: links and the example tasks', () => {
+  const openFromDisk = async () => {
+    const program = await openAtIntro(env, { url: fileUrl('postmachine.html') });
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link-make').disabled);
+    return program;
+  };
+  const said = (program) => program.page.locator('#catalogue-message').textContent();
+
+  test('a link from disk without the page\'s address: refused, saving as a file offered', async () => {
+    const program = await openFromDisk();
+    await program.page.locator('#catalogue-link-make').click();
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-message').hidden);
+    assert.match(await said(program), /только на этом компьютере.*Сохранить каталог/);
+    assert.equal(await program.page.locator('#catalogue-link').isHidden(), true);
+    await program.close();
+  });
+
+  test('a link from disk with the page\'s address (the build\'s setting): the link is to that address', async () => {
+    const program = await openFromDisk();
+    // What POSTMACHINE_PAGE_ADDRESS puts into the page.
+    await program.page.evaluate(() => {
+      document.querySelector('meta[name="postmachine-address"]').content = 'https://example.org/pm/postmachine.html';
+    });
+    await program.page.locator('#catalogue-link-make').click();
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
+    assert.match(await program.page.inputValue('#catalogue-link'),
+        /^https:\/\/example\.org\/pm\/postmachine\.html#catalogue=[A-Za-z0-9_-]+$/);
+    await program.close();
+  });
+
+  test('"Примеры задач" opens the example tasks built into the page', async () => {
+    const program = await openFromDisk();
+    await program.page.locator('#catalogue-examples').click();
+    await program.page.waitForFunction(() => document.getElementById('catalogue-message').textContent.includes('tasks.pmc'));
+    await program.waitForText('Для начала pаботы нажмите ESC.');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
 describe('a program that cannot load or start', () => {
   const CASES = [
     { name: 'index.html opened from disk', url: () => fileUrl('index.html'), says: 'postmachine.html' },
@@ -75,6 +124,33 @@ describe('a program that cannot load or start', () => {
       says: 'Программа не загрузилась',
     },
     {
+      name: 'the page\'s screen.js missing',
+      route: ['**/screen.js', (route) => route.fulfill({ status: 404 })],
+      says: 'screen.js',
+    },
+    {
+      name: 'a broken screen.js',
+      route: ['**/screen.js', (route) =>
+        route.fulfill({ status: 200, contentType: 'text/javascript', body: 'this is not a script (' })],
+      says: 'screen.js',
+    },
+    {
+      name: 'the page\'s catalogue.js missing',
+      route: ['**/catalogue.js', (route) => route.fulfill({ status: 404 })],
+      says: 'catalogue.js',
+    },
+    {
+      name: 'a broken catalogue.js',
+      route: ['**/catalogue.js', (route) =>
+        route.fulfill({ status: 200, contentType: 'text/javascript', body: 'this is not a script (' })],
+      says: 'catalogue.js',
+    },
+    {
+      name: 'the page\'s examples.js missing',
+      route: ['**/examples.js', (route) => route.fulfill({ status: 404 })],
+      says: 'examples.js',
+    },
+    {
       name: 'a browser without WebAssembly',
       init: () => { delete window.WebAssembly; },
       says: 'не умеет выполнять WebAssembly',
@@ -93,7 +169,22 @@ describe('a program that cannot load or start', () => {
       assert.ok(said.includes(failure.says), said);
       assert.ok(!said.includes('Загрузка'), said);
       assert.ok(/(Откройте|обновите)/.test(said), `no advice in: ${said}`);
+      assert.deepEqual(notRussian(said), [], said);
+      assert.equal(await program.page.getAttribute('#status', 'role'), 'alert');
       await program.close();
     });
   }
+});
+
+describe('the page\'s icon', () => {
+  test('inside the page: a served visit asks the server for no icon', async () => {
+    const requests = [];
+    const program = await openAtIntro(env, {
+      beforeLoad: (page) => page.on('request', (request) => requests.push(new URL(request.url()).pathname)),
+    });
+    const icon = await program.page.evaluate(() => document.querySelector('link[rel=icon]').href);
+    assert.ok(icon.startsWith('data:image/svg+xml,'), icon);
+    assert.deepEqual(requests.filter((name) => /icon/.test(name)), []);
+    await program.close();
+  });
 });

@@ -80,7 +80,8 @@ describe('introduction and main menu', () => {
 
   test('keys the program does not know are ignored', async () => {
     const program = await openAtMainMenu(env);
-    await program.press('Shift', 'Tab', 'PageDown', 'Home', 'F2', 'x', 'Backspace', 'Insert');
+    // Tab is the browser's, for the focus (tests/web/keyboard.test.mjs).
+    await program.press('Shift', 'PageDown', 'Home', 'F2', 'x', 'Backspace', 'Insert');
     // One Down after them moves the pointer one item: nothing before it did anything.
     await program.press('Down');
     await program.waitForRow(12, MENU_ROW_12_CHOSEN);

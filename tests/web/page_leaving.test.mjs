@@ -98,8 +98,10 @@ describe('the page\'s own controls keep their keys', () => {
       if (show) await show(program);
       await program.page.focus(selector);
       // Down would move the pointer to "Ввод программы", ESC would end the program.
-      await program.press('Down', 'Esc');
-      assert.equal(await program.page.evaluate(() => document.activeElement === document.body), true,
+      // Pressed in the control itself, not given back to the grid first as press() does.
+      await program.page.keyboard.press('ArrowDown');
+      await program.page.keyboard.press('Escape');
+      assert.equal(await program.page.evaluate(() => document.activeElement.id), 'grid-input',
           'ESC gives the keys back to the program');
       await program.press('Enter');
       await program.waitForText(' РЕЖИМЫ РАБОТЫ:');

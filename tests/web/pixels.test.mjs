@@ -27,16 +27,26 @@ after(async () => {
 
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
-// Where the grid and its cells lie in the picture, in device pixels: whole ones, or the
-// grid is not on the device's pixels at all.
-function gridIn(box, ratio) {
+// Where the grid and its cells lie in the picture, in device pixels: the canvas on whole
+// ones, or it is not on the device's pixels at all, and the grid in it where the page says.
+function gridIn(box, ratio, place) {
   const edges = [box.x, box.y, box.width, box.height].map((v) => v * ratio);
-  for (const v of edges) assert.ok(Math.abs(v - Math.round(v)) < 0.02, `grid edge at ${v} device px`);
-  const [x, y, width, height] = edges.map(Math.round);
-  assert.equal(width % 80, 0, `grid ${width} px wide`);
-  assert.equal(height % 25, 0, `grid ${height} px tall`);
-  return { x, y, cellWidth: width / 80, cellHeight: height / 25 };
+  for (const v of edges) assert.ok(Math.abs(v - Math.round(v)) < 0.02, `canvas edge at ${v} device px`);
+  const [x, y] = edges.map(Math.round);
+  assert.equal(place.width % 80, 0, `grid ${place.width} px wide`);
+  assert.equal(place.height % 25, 0, `grid ${place.height} px tall`);
+  return { x: x + place.left, y: y + place.top, cellWidth: place.width / 80, cellHeight: place.height / 25 };
 }
+
+// The grid's place in the canvas and its size, in device pixels.
+const gridPlace = (program) => program.page.evaluate(() => {
+  const canvas = document.getElementById('pixels');
+  const cells = document.getElementById('cells').getBoundingClientRect();
+  return {
+    left: Number(canvas.dataset.gridLeft), top: Number(canvas.dataset.gridTop),
+    width: Math.round(cells.width * devicePixelRatio), height: Math.round(cells.height * devicePixelRatio),
+  };
+});
 
 // Every pixel of every blank cell but the cursor's is the cell's background.
 function strayPixels(picture, grid, cells) {
@@ -89,7 +99,7 @@ describe('the grid on whole device pixels', () => {
             bg: Number(span.className.match(/\bb(\d+)/)[1]),
             cursor: span.classList.contains('cursor'),
           })));
-        const grid = gridIn(await program.page.locator('#pixels').boundingBox(), ratio);
+        const grid = gridIn(await program.page.locator('#pixels').boundingBox(), ratio, await gridPlace(program));
         const picture = decodePng(await program.page.screenshot());
 
         const stray = strayPixels(picture, grid, cells);
@@ -124,7 +134,7 @@ describe('the grid when the pixel ratio changes', () => {
             Math.abs(box.height * r - canvas.height) < 0.02;
       }, ratio);
       const box = await program.page.locator('#pixels').boundingBox();
-      gridIn(box, ratio);
+      gridIn(box, ratio, await gridPlace(program));
     }
     await program.close();
   });

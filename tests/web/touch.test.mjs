@@ -33,41 +33,82 @@ async function layout(program) {
   return program.page.evaluate(() => {
     const box = (element) => {
       const r = element.getBoundingClientRect();
-      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
     return {
       view: { width: document.documentElement.clientWidth, height: window.innerHeight },
       grid: box(document.getElementById('pixels')),
       row: document.getElementById('keys').hidden ? null : box(document.getElementById('keys')),
-      keys: [...document.querySelectorAll('#keys button')].map((b) => ({ label: b.textContent, ...box(b) })),
+      keys: [...document.querySelectorAll('#keys button')].filter((b) => !b.hidden).map((b) => ({ label: b.textContent, ...box(b) })),
       turn: !document.getElementById('turn').hidden,
     };
   });
 }
 
+const KEY_LABELS = ['ESC', 'F1', '←', '↑', '↓', '→', 'Enter', 'Пробел', '⌫', '⌨ Набор'];
+
 const inside = (box, view) => box.left >= 0 && box.top >= 0 && box.right <= view.width && box.bottom <= view.height;
 
 describe('on-screen keys', () => {
+  // Where the keys stand: below the grid, or beside it on a phone held sideways, where the
+  // grid then takes the rest of the width.
   const FITS = [
-    { name: 'a tablet in landscape', viewport: { width: 1024, height: 768 }, ratio: 2 },
-    { name: 'a tablet upright', viewport: { width: 768, height: 1024 }, ratio: 2 },
-    { name: 'a phone in landscape', viewport: { width: 844, height: 390 }, ratio: 3 },
+    { name: 'a tablet in landscape', viewport: { width: 1024, height: 768 }, ratio: 2, keys: 'below' },
+    { name: 'a tablet upright', viewport: { width: 768, height: 1024 }, ratio: 2, keys: 'below' },
+    { name: 'a phone in landscape', viewport: { width: 844, height: 390 }, ratio: 3, keys: 'beside' },
   ];
   for (const device of FITS) {
-    test(`${device.name}: the grid and every key below it in the window`, async () => {
+    test(`${device.name}: the grid and every key ${device.keys} it in the window`, async () => {
       const program = await openOnTouch(device.viewport, device.ratio);
       const seen = await layout(program);
       assert.ok(seen.row, 'no key row');
       assert.ok(inside(seen.grid, seen.view), `grid ${JSON.stringify(seen.grid)}`);
-      assert.equal(seen.keys.length, 10);
+      assert.deepEqual(seen.keys.map((key) => key.label).slice(0, 10), KEY_LABELS);
       for (const key of seen.keys) {
         assert.ok(inside(key, seen.view), `key ${key.label} outside the window`);
-        assert.ok(key.top >= seen.grid.bottom, `key ${key.label} over the grid`);
+        if (device.keys === 'below') assert.ok(key.top >= seen.grid.bottom, `key ${key.label} over the grid`);
+        else assert.ok(key.left >= seen.grid.right, `key ${key.label} over the grid`);
+      }
+      if (device.keys === 'beside') {
+        // All the width left of the keys or all the height, short of a cell at most.
+        const keysLeft = Math.min(...seen.keys.map((key) => key.left));
+        assert.ok(seen.grid.width >= keysLeft - 8 - seen.grid.width / 80 ||
+            seen.grid.height >= seen.view.height - seen.grid.height / 25,
+            `grid ${seen.grid.width}x${seen.grid.height} px, keys from ${keysLeft} px`);
       }
       assert.equal(seen.turn, false);
       await program.close();
     });
   }
+
+  // Every key and control a finger's target, measured where fingers are smallest.
+  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+    test(`${viewport.width}x${viewport.height} at 3: every key and control at least 44x44 CSS px`, async () => {
+      const program = await openOnTouch(viewport, 3);
+      await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
+      await program.page.locator('#catalogue-link-make').click();
+      await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
+      const small = await program.page.evaluate(() =>
+        [...document.querySelectorAll('#keys button, #catalogue button, #catalogue label, #catalogue-link')]
+            .filter((element) => !element.hidden)
+            .map((element) => {
+              const r = element.getBoundingClientRect();
+              return { what: element.id || element.textContent.trim(), width: r.width, height: r.height };
+            })
+            .filter((target) => target.width < 44 || target.height < 44));
+      assert.deepEqual(small, []);
+      await program.close();
+    });
+  }
+
+  test('the full-screen key asks the browser for the whole screen and back', async () => {
+    const program = await openOnTouch({ width: 844, height: 390 }, 3);
+    await tap(program, '⛶');
+    await program.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    await tap(program, '⛶');
+    await program.page.waitForFunction(() => document.fullscreenElement === null);
+    await program.close();
+  });
 
   test('a phone upright: the grid at the phone\'s width and a note to turn it', async () => {
     const program = await openOnTouch({ width: 390, height: 844 }, 3);

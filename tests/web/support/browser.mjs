@@ -159,7 +159,15 @@ export class ProgramPage {
     return { glyph: seen.glyph, fg: colourNumber(seen.color), bg: colourNumber(seen.background) };
   }
 
+  // Keys for the program: a page control that has kept the focus (a button clicked last)
+  // gives it back to the grid first, as a user's click on the grid does.
   async press(...keys) {
+    await this.page.evaluate(() => {
+      const active = document.activeElement;
+      if (active && active !== document.body && !active.closest('#screen, #keys')) {
+        document.getElementById('grid-input').focus();
+      }
+    });
     for (const key of keys) await this.page.keyboard.press(KEY_NAMES[key] ?? key);
   }
 

@@ -1,0 +1,178 @@
+// The page with the keyboard alone and with a screen reader: Tab between the grid and the
+// controls and back, the catalogue's buttons worked from the keyboard, text from an input
+// method reaching the program, the screen as words and what the live region says, and the
+// screen taken away as text and as a picture.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { WAIT_LIMIT_MS, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { decodePng } from './support/png.mjs';
+
+const NAME_ROW = ' │                                     │    │ шаг                            │';
+
+let env;
+before(async () => {
+  env = await startBrowser();
+});
+after(async () => {
+  await env.close();
+});
+
+const focused = (program) => program.page.evaluate(() => document.activeElement.id);
+
+// Until the live region says something that holds `text`; what it says.
+async function announced(program, text) {
+  try {
+    await program.page.waitForFunction((t) => document.getElementById('announce').textContent.includes(t),
+        text, { timeout: WAIT_LIMIT_MS });
+  } catch (error) {
+    throw new Error(`never announced ${JSON.stringify(text)}: ${await program.page.locator('#announce').textContent()}`);
+  }
+  return program.page.locator('#announce').textContent();
+}
+
+describe('the keyboard alone', () => {
+  test('Tab goes from the grid through the controls and Shift+Tab back; the grid takes keys again', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
+    assert.equal(await focused(program), 'grid-input');
+    assert.equal(await program.page.evaluate(() =>
+      getComputedStyle(document.getElementById('screen')).outlineStyle), 'none', 'a ring before any Tab');
+    const order = [];
+    const STOPS = ['catalogue-open', 'catalogue-examples', 'catalogue-save', 'catalogue-link-make',
+      'screen-copy', 'screen-picture', 'catalogue-keep'];
+    for (let i = 0; i < STOPS.length; ++i) {
+      await program.page.keyboard.press('Tab');
+      order.push(await focused(program));
+    }
+    assert.deepEqual(order, STOPS);
+    for (let i = 0; i < STOPS.length; ++i) await program.page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(program), 'grid-input');
+    assert.equal(await program.page.evaluate(() =>
+      getComputedStyle(document.getElementById('screen')).outlineStyle), 'solid', 'no ring round the grid');
+    // The program saw none of it: Down moves the pointer one item.
+    await program.page.keyboard.press('ArrowDown');
+    await program.waitForRow(12, '                   │    ►      Ввод пpогpаммы       ◄      │');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  test('Save and Link from the keyboard: the button keeps the focus and a ring', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
+    for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Tab');
+    assert.equal(await focused(program), 'catalogue-save');
+    const [download] = await Promise.all([program.page.waitForEvent('download'), program.page.keyboard.press('Enter')]);
+    assert.match(download.suggestedFilename(), /\.pmc$/);
+    assert.equal(await focused(program), 'catalogue-save');
+    assert.ok(await program.page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle !== 'none'));
+    await program.page.keyboard.press('Tab');
+    await program.page.keyboard.press(' ');
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
+    assert.match(await program.page.inputValue('#catalogue-link'), /#catalogue=/);
+    // Open: Enter asks for the file chooser as a click does (the chooser itself held back).
+    await program.page.evaluate(() => document.getElementById('catalogue-file').addEventListener('click', (event) => {
+      event.preventDefault();
+      window.fileAsked = true;
+    }));
+    for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(program), 'catalogue-open');
+    await program.page.keyboard.press('Enter');
+    await program.page.waitForFunction(() => window.fileAsked === true, null, { timeout: WAIT_LIMIT_MS });
+    await program.close();
+  });
+
+  test('an input method\'s composition and inserted text reach the program as typed keys', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    assert.equal(await focused(program), 'grid-input');
+    const cdp = await program.page.context().newCDPSession(program.page);
+    // A word composed in two steps, then committed.
+    await cdp.send('Input.imeSetComposition', { text: 'ш', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: 'ша', selectionStart: 2, selectionEnd: 2 });
+    await cdp.send('Input.insertText', { text: 'ша' });
+    await program.page.keyboard.insertText('г');
+    await program.press('Enter');
+    await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+    await program.waitForRow(18, NAME_ROW);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
+describe('a screen reader', () => {
+  test('the main menu as words, one row each; Enter\'s new screen announced', async () => {
+    const program = await openAtMainMenu(env);
+    const tree = await program.page.locator('body').ariaSnapshot();
+    assert.match(tree, /ВАРИАНТЫ РАБОТЫ:/);
+    assert.match(tree, /Готовая пpогpамма/);
+    assert.doesNotMatch(tree, /В А Р И А Н Т Ы/);
+    await program.press('Enter');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    assert.match(await announced(program, 'РЕЖИМЫ РАБОТЫ:'), /РЕЖИМЫ РАБОТЫ:/);
+    // A pointer's move: the item it now points at, not the whole screen.
+    await program.press('Down');
+    await program.page.waitForFunction(() => {
+      const said = document.getElementById('announce').textContent;
+      return said.includes('►') && !said.includes('РЕЖИМЫ РАБОТЫ');
+    }, null, { timeout: WAIT_LIMIT_MS });
+    await program.close();
+  });
+
+  test('a failure to load is an alert', async () => {
+    const program = await env.open({
+      beforeLoad: (page) => page.route('**/postmachine.wasm', (route) => route.abort()),
+    });
+    await program.page.waitForFunction(() => document.getElementById('status').classList.contains('fault'));
+    assert.equal(await program.page.getAttribute('#status', 'role'), 'alert');
+    await program.close();
+  });
+});
+
+describe('the screen taken away', () => {
+  test('"Копировать экран" copies the 25 rows as the screen shows them', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await program.page.locator('#screen-copy').click();
+    await announced(program, 'скопирован');
+    const copied = await program.page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, (await program.screenText()) + '\n');
+    assert.equal(copied.split('\n').length, 26);
+    await program.close();
+  });
+
+  test('"Копировать экран" without a clipboard: the text selected in a field to copy from', async () => {
+    const program = await openAtMainMenu(env, {
+      beforeLoad: (page) => page.addInitScript(() => { delete Navigator.prototype.clipboard; }),
+    });
+    await program.page.locator('#screen-copy').click();
+    await program.page.waitForFunction(() => !document.getElementById('screen-copy-text').hidden);
+    const field = await program.page.evaluate(() => {
+      const f = document.getElementById('screen-copy-text');
+      return { focused: document.activeElement === f, value: f.value,
+        selected: f.value.slice(f.selectionStart, f.selectionEnd) };
+    });
+    assert.equal(field.value, (await program.screenText()) + '\n');
+    assert.equal(field.selected, field.value);
+    assert.ok(field.focused);
+    await program.close();
+  });
+
+  test('"Сохранить картинку" saves the grid as a PNG of the grid\'s size', async () => {
+    const program = await openAtMainMenu(env);
+    const [download] = await Promise.all([
+      program.page.waitForEvent('download'), program.page.locator('#screen-picture').click(),
+    ]);
+    const file = await download.path();
+    const { readFileSync } = await import('node:fs');
+    const png = decodePng(readFileSync(file));
+    const grid = await program.page.evaluate(() => {
+      const box = document.getElementById('cells').getBoundingClientRect();
+      return [Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio)];
+    });
+    assert.deepEqual([png.width, png.height], grid);
+    assert.deepEqual(png.at(0, 0), [0, 0, 170]);
+    await program.close();
+  });
+});
