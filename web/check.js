@@ -71,9 +71,9 @@
     }
   }
 
-  button.addEventListener('click', (event) => {
-    // The keys stay the program's.
-    event.currentTarget.blur();
+  // The button keeps the focus, as the page's other controls do: Tab or a click on the grid
+  // gives the keys back to the program.
+  button.addEventListener('click', () => {
     const text = window.PostMachineCatalogue.current();
     show(JSON.parse(runner(new TextEncoder().encode(text))));
   });
