@@ -414,6 +414,18 @@
     };
   }
 
+  // While the program reads a number the system keyboard offers digits; the on-screen row
+  // keeps Space, which ends the program's input, and Enter, Backspace and ESC. An open
+  // keyboard takes the new kind only when the field is focused anew.
+  function readingNumber(reading) {
+    const mode = reading ? 'numeric' : 'text';
+    if (typingField.inputMode === mode) return;
+    typingField.inputMode = mode;
+    if (document.activeElement !== typingField) return;
+    typingField.blur();
+    typingField.focus();
+  }
+
   function toggleTyping() {
     if (document.activeElement === typingField) typingField.blur();
     else typingField.focus();
@@ -877,6 +889,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
+    readingNumber,
   };
 
   // The program's own settings for the generated loader.

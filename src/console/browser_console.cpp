@@ -23,6 +23,7 @@ EM_JS(void, JsShowEnded, (const char* fault), {
   PostMachinePage.showEnded(UTF8ToString(fault));
 });
 EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
+EM_JS(void, JsReadingNumber, (int reading), { PostMachinePage.readingNumber(reading !== 0); });
 // The page's clock in milliseconds, the one its waits keep.
 EM_JS(double, JsNow, (), { return PostMachinePage.now(); });
 // Returns after `ms` milliseconds (-1: no limit) or, with `until_key`, as soon as
@@ -91,6 +92,10 @@ void BrowserConsole::StartTone(int hz) {
 
 void BrowserConsole::StopTone() {
   JsStopTone();
+}
+
+void BrowserConsole::ReadingNumber(bool reading) {
+  JsReadingNumber(reading ? 1 : 0);
 }
 
 void BrowserConsole::Beep() {

@@ -28,6 +28,7 @@ class BrowserConsole : public Console {
   void PauseMs(int ms) override;
   void StartTone(int hz) override;
   void StopTone() override;
+  void ReadingNumber(bool reading) override;
 
   // Shows the model's changed cells and the cursor now.
   void Flush();

@@ -40,6 +40,9 @@ class Console {
   virtual void PauseMs(int ms) = 0;
   virtual void StartTone(int hz) = 0;
   virtual void StopTone() = 0;
+  // While a number field reads, the page offers the system keyboard's digits; a terminal
+  // needs nothing.
+  virtual void ReadingNumber(bool /*reading*/) {}
 
   const TextScreen& Screen() const { return screen_; }
   TextScreen& Screen() { return screen_; }

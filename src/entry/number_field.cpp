@@ -64,9 +64,26 @@ std::optional<std::int16_t> ParseNumber(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(word & 0xFFFFu));
 }
 
+namespace {
+
+// The console knows a number is read for as long as the field reads, however it ends.
+class ReadingNumber {
+ public:
+  explicit ReadingNumber(Console& con) : con_(con) { con_.ReadingNumber(true); }
+  ~ReadingNumber() { con_.ReadingNumber(false); }
+  ReadingNumber(const ReadingNumber&) = delete;
+  ReadingNumber& operator=(const ReadingNumber&) = delete;
+
+ private:
+  Console& con_;
+};
+
+}  // namespace
+
 void ReadNumberField(Context& ctx, int kind, std::int16_t& target) {
   Console& con = ctx.con;
   MachineState& st = ctx.st;
+  const ReadingNumber reading(con);
   for (;;) {
     std::string text;
     for (;;) {

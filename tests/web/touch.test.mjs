@@ -131,10 +131,14 @@ describe('on-screen keys', () => {
     // on-screen Backspace.
     await tap(program, '⌨');
     assert.equal(await program.page.evaluate(() => document.activeElement.id), 'typing');
+    const keyboardKind = () => program.page.evaluate(() => document.getElementById('typing').inputMode);
+    assert.equal(await keyboardKind(), 'text', 'letters for a name');
     await program.page.keyboard.insertText('шагг');
     await tap(program, '⌫', 'Enter');
     await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
     await program.waitForRow(18, NAME_ROW);
+    // The fields of a command are numbers: the system keyboard offers digits.
+    await program.page.waitForFunction(() => document.getElementById('typing').inputMode === 'numeric');
     for (const number of ['4', '2', '6']) {
       await program.page.keyboard.insertText(number);
       await tap(program, 'Enter');
@@ -144,6 +148,7 @@ describe('on-screen keys', () => {
         'a tap on a key closed the system keyboard');
     await tap(program, 'Пробел');
     await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    assert.equal(await keyboardKind(), 'text', 'no number is read in a menu');
     await tap(program, '↓', 'Enter');
     await program.waitForText('Поставить метку');
     await tap(program, '↓', '→', '↓', '←', '↑', '→');
