@@ -269,6 +269,8 @@ const PcKey kProtocolKeys[] = {
     {"a sub-field: the shifted key", "\x1b[97:65;5u", "\x01"},
     {"a sub-field: the event type", "\x1b[97;5:1u", "\x01"},
     {"the key's text as a third field", "\x1b[97;3;229u", Scan(30)},
+    {"three fields of another form keep their modifier", "\x1b[1;5;3A", ""},
+    {"Num Lock on, then the key's text", "\x1b[97;133;1u", "\x01"},
     {"Alt+ESC as ESC and ESC's form", "\x1b\x1b[27u", ""},
 };
 

@@ -52,15 +52,16 @@ std::string WithoutProtocolExtras(const std::string& sequence, std::size_t body_
     at = end + 1;
   }
   if (final == 'u' && fields.size() > 2) fields.resize(2);
+  // The modifiers without the lock keys; none left, and no field after them, is no field.
   std::string modifier;
-  if (fields.size() == 2) {
+  if (fields.size() >= 2) {
     int value = 0;
     const auto [end, error] =
         std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), value);
     if (error != std::errc() || end != fields[1].data() + fields[1].size() || value < 1)
       return sequence;
     const int bits = (value - 1) & ~(64 | 128);
-    if (bits != 0) modifier = ";" + std::to_string(bits + 1);
+    if (bits != 0 || fields.size() > 2) modifier = ";" + std::to_string(bits + 1);
   }
   std::string out = sequence.substr(0, body_at);
   // CSI 1 A is Up with no modifier, written as CSI A.
