@@ -44,7 +44,8 @@ double MedianMs(int repeats, Step step) {
 pm::CatalogueText Catalogue(int programs) {
   pm::CatalogueText text;
   for (int p = 1; p <= programs; ++p) {
-    pm::CatalogueProgram program{"задача " + std::to_string(p), {}, {}, {}, {}};
+    pm::CatalogueProgram program;
+    program.name = "задача " + std::to_string(p);
     program.notes = {"# Задача " + std::to_string(p) + ": сдвинуть число вправо на 28 клеток,",
                      "# головка над самой левой меткой."};
     for (int c = 1; c < 29; ++c) {

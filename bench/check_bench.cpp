@@ -11,46 +11,21 @@
 #include "check/check_report.h"
 #include "check/check_run.h"
 #include "entry/catalogue_format.h"
+#include "longest_case.h"
 #include "machine/add_one.h"
 #include "machine/context.h"
 #include "machine/run_screen.h"
 
 namespace {
 
-constexpr int kLongestCaseCell = -26;
-constexpr long kLongestCaseCommands = 2746;
 constexpr int kStudents = 30;
 constexpr std::size_t kChecksPerTask = 3;
 
-class FreeConsole : public pm::Console {
- public:
-  std::uint8_t WaitKey() override { return 27; }
-  bool KeyWaiting() override { return false; }
-  void PauseMs(int) override {}
-  void StartTone(int) override {}
-  void StopTone() override {}
-
- protected:
-  void Beep() override {}
-};
+using bench::kLongestCaseCell;
+using bench::kLongestCaseCommands;
 
 // The core's command execution, as the core benchmark measures it.
-void CoreExecuteOnly(benchmark::State& state) {
-  FreeConsole console;
-  pm::MachineState st;
-  pm::Context ctx{console, st};
-  for (auto _ : state) {
-    pm::LoadAddOneProgram(st);
-    st.Tape.Fill(pm::BlankChar);
-    st.Tape[kLongestCaseCell] = pm::MarkChar;
-    st.CurCmd = 1;
-    long commands = 1;
-    while (pm::ExecuteCommand(ctx)) ++commands;
-    if (commands != kLongestCaseCommands) state.SkipWithError("an unexpected course");
-  }
-  state.SetItemsProcessed(state.iterations() * kLongestCaseCommands);
-}
-BENCHMARK(CoreExecuteOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::ExecuteOnly)->Name("CoreExecuteOnly")->Unit(benchmark::kMicrosecond);
 
 // The same run as a check: the built-in program from the catalogue's side, the mark before it,
 // the cycle detector comparing every step.

@@ -8,57 +8,18 @@
 #include "console/cp866.h"
 #include "entry/catalogue_format.h"
 #include "entry/entry_screen.h"
-#include "machine/add_one.h"
-#include "machine/context.h"
-#include "machine/run_screen.h"
+#include "longest_case.h"
 
 namespace {
 
 using pm::operator""_cp;
 
-constexpr int kLongestCaseCell = -26;
-constexpr long kLongestCaseCommands = 2746;
+using bench::CheckCommands;
+using bench::FreeConsole;
+using bench::kLongestCaseCommands;
+using bench::PrepareLongestCase;
 
-// Waits that take no time and a keyboard nobody touches.
-class FreeConsole : public pm::Console {
- public:
-  std::uint8_t WaitKey() override { return 27; }
-  bool KeyWaiting() override { return false; }
-  void PauseMs(int) override {}
-  void StartTone(int) override {}
-  void StopTone() override {}
-
- protected:
-  void Beep() override {}
-};
-
-void PrepareLongestCase(pm::MachineState& st) {
-  pm::LoadAddOneProgram(st);
-  st.Tape.Fill(pm::BlankChar);
-  st.Tape[kLongestCaseCell] = pm::MarkChar;
-  st.CurCmd = 1;
-  st.RunError = false;
-  st.RunMode = pm::kFast;
-}
-
-void CheckCommands(benchmark::State& state, long commands) {
-  if (commands != kLongestCaseCommands) state.SkipWithError("the run took an unexpected course");
-}
-
-// Command execution alone: the tape cells the commands touch, no listing, no pace.
-void ExecuteOnly(benchmark::State& state) {
-  FreeConsole console;
-  pm::MachineState st;
-  pm::Context ctx{console, st};
-  for (auto _ : state) {
-    PrepareLongestCase(st);
-    long commands = 1;
-    while (pm::ExecuteCommand(ctx)) ++commands;
-    CheckCommands(state, commands);
-  }
-  state.SetItemsProcessed(state.iterations() * kLongestCaseCommands);
-}
-BENCHMARK(ExecuteOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::ExecuteOnly)->Name("ExecuteOnly")->Unit(benchmark::kMicrosecond);
 
 // The whole run loop, the listing redrawn into the screen model every turn, on a console whose
 // waits cost nothing.
