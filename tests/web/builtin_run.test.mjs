@@ -1,9 +1,9 @@
 // The built-in program in the browser: marks set in the editor, a fast run to the aligned
 // result, a run held up as in a hidden tab, the editor's help, its refusal with its tone.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro } from './support/browser.mjs';
 
 const THREE_MARKS =
     '│    │    │    │    │    │ v  │ v  │ v  │    │    │    │    │    │    │    │   │';
@@ -11,13 +11,7 @@ const FOUR_MARKS_ALIGNED =
     '│    │    │    │    │    │    │    │ v  │ v  │ v  │ v  │    │    │    │    │   │';
 const STOP_ROW = '│  23    ►       стоп                         6                  -     ◄       │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 async function openAtModesMenu(options) {
   const program = await openAtIntro(env, options);

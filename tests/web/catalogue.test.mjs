@@ -3,9 +3,9 @@
 // download, and the question asked before another catalogue replaces programs that are
 // saved nowhere.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import {
   COMMAND_1,
   COMMAND_2,
@@ -23,13 +23,7 @@ import {
   waitForMessage,
 } from './support/catalogue.mjs';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 describe('opening a catalogue file', () => {
   test('a good file starts the program afresh with its programs', async () => {
     const program = await openAtMainMenu(env);

@@ -2,9 +2,9 @@
 // tabs keeping their programs to themselves, and a link opened over programs.
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
 import {
   COMMAND_1,
   COMMAND_2,
@@ -22,13 +22,7 @@ import {
   waitForStored,
 } from './support/catalogue.mjs';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 describe('keeping the programs in this browser', () => {
   test('off by default: nothing is stored, a new tab starts empty', async () => {
     const program = await openAtMainMenu(env);

@@ -3,9 +3,9 @@
 // limit) refused with the page starting empty.
 import assert from 'node:assert/strict';
 import { deflateRawSync } from 'node:zlib';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
 import {
   COMMAND_1,
   COMMAND_2,
@@ -21,13 +21,7 @@ import {
   waitForMessage,
 } from './support/catalogue.mjs';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 const MIB = 1 << 20;
 
 // A good catalogue of exactly `size` bytes, in the writer's form: the version line, a blank

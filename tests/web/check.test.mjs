@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { openAtMainMenu, startBrowser, WAIT_LIMIT_MS } from './support/browser.mjs';
+import { WAIT_LIMIT_MS, browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import { INTRO, chooseFile, waitForMessage } from './support/catalogue.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -18,13 +18,7 @@ const CHECKED = 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\n' +
     'check [.]. -> .[v]\ncheck [.] -> [v]\ncheck [.] -> fault\n' +
     '\ntask "сдвиг"\ncheck [v] ~> v\n';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 async function openAndCheck(name, text) {
   const program = await openAtMainMenu(env);

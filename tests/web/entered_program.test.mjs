@@ -1,21 +1,15 @@
 // A program typed in the browser under a Cyrillic name, then found again by that name and
 // restored: typed characters, Backspace, Enter, Space and ESC as the entry screen reads them.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro } from './support/browser.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
 const COMMAND_1 = ' │   1        4            2           │    │       4 - поставить метку   │';
 const COMMAND_2 = ' │   2        6            -           │    │       5 - стеpеть метку     │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 async function askForName(program, name) {
   await program.press('Down', 'Enter');

@@ -3,20 +3,14 @@
 // method reaching the program, the screen as words and what the live region says, and the
 // screen taken away as text and as a picture.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { WAIT_LIMIT_MS, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { WAIT_LIMIT_MS, browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import { decodePng } from './support/png.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 const focused = (program) => program.page.evaluate(() => document.activeElement.id);
 

@@ -2,22 +2,16 @@
 // a USB stick; and what the page says when its program cannot load or start.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { WAIT_LIMIT_MS, openAtIntro, startBrowser, webDir } from './support/browser.mjs';
+import { WAIT_LIMIT_MS, browserForTestFile, openAtIntro, webDir } from './support/browser.mjs';
 
 const fileUrl = (name) => pathToFileURL(path.join(webDir, name)).href;
 const FOUR_MARKS_ALIGNED =
     '│    │    │    │    │    │    │    │ v  │ v  │ v  │ v  │    │    │    │    │   │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 // Until the page says why the program did not start; that text.
 async function failureSaid(program) {

@@ -2,20 +2,14 @@
 // them, blink, help, the fit to a small window, focus and reload, and the end of the
 // program with its fresh start.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
 
 const MENU_ROW_10 = '                   │    ►      Готовая пpогpамма    ◄      │';
 const MENU_ROW_12_CHOSEN = '                   │    ►      Ввод пpогpаммы       ◄      │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 describe('introduction and main menu', () => {
   test('intro page 1: blue text on light grey, the prompts in black, box drawing intact', async () => {

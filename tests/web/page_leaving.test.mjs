@@ -1,9 +1,9 @@
 // What a tab keeps of its own: the copy a reload comes back with, the leave-page question
 // only while programs are saved nowhere, and the keys the page's controls keep.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import {
   COMMAND_1,
   COMMAND_2,
@@ -23,13 +23,7 @@ import {
   waitForStored,
 } from './support/catalogue.mjs';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 describe('a reload and leaving the page', () => {
   test('a reload gives the typed programs back; a new tab does not see them', async () => {
     const program = await openAtMainMenu(env);

@@ -3,9 +3,9 @@
 // canvas laid out a fraction of a device pixel off its backing store is resampled, and its
 // lines and cell edges smear.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import { decodePng } from './support/png.mjs';
 
 // A window of the size such a screen commonly gives, in CSS pixels, at each ratio.
@@ -25,13 +25,7 @@ const SCREENS = [
   { ratio: 3.5, viewport: { width: 412, height: 892 } },
 ];
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 // The canvas's backing store as a picture, where the browser laid the canvas out, in device
 // pixels, and the screen as shown: taken again should the program have drawn in between.

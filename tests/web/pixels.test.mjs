@@ -2,9 +2,9 @@
 // pixel ratios: blank cells of one colour with no seam between them, and a frame's lines
 // unbroken from corner to corner.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro } from './support/browser.mjs';
 import { decodePng } from './support/png.mjs';
 
 const SIZES = [[1366, 768], [1280, 800], [1920, 1080], [1024, 768]];
@@ -17,13 +17,7 @@ const PALETTE = [
 // The main menu's frame, 1-based columns and rows of its corners, in yellow (14).
 const FRAME = { left: 20, right: 60, top: 6, bottom: 15, colour: 14 };
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 

@@ -2,22 +2,16 @@
 // while no keyboard has been used, the grid and the row in the window, taps that drive the
 // program, and the system keyboard's text (input events, no key events) reaching it.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro } from './support/browser.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
 const COMMAND_1 = ' │   1        4            2           │    │       4 - поставить метку   │';
 const TWO_MARKS =
     '│    │    │    │    │    │    │    │ v  │ v  │    │    │    │    │    │    │   │';
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 const openOnTouch = (viewport, deviceScaleFactor = 2) =>
   openAtIntro(env, { viewport, deviceScaleFactor, hasTouch: true });

@@ -3,9 +3,9 @@
 // z is what it does to the page: a viewport 1/z as large at z times the pixel ratio, on the
 // open page.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { openAtIntro, openAtMainMenu, startBrowser } from './support/browser.mjs';
+import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
 
 const ZOOMS = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3];
 const WINDOWS = [
@@ -13,13 +13,7 @@ const WINDOWS = [
   { viewport: { width: 1280, height: 800 }, ratio: 2 },
 ];
 
-let env;
-before(async () => {
-  env = await startBrowser();
-});
-after(async () => {
-  await env.close();
-});
+const env = browserForTestFile();
 
 // The grid's size and place in device pixels, and the window's.
 const gridNow = (program) => program.page.evaluate(() => {

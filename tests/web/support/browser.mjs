@@ -6,6 +6,7 @@ import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { startStaticServer } from './static_server.mjs';
@@ -218,6 +219,19 @@ export class ProgramPage {
     await this.page.close();
     if (this.ownsContext) await this.page.context().close();
   }
+}
+
+// The browser of a test file: started before its first test, closed after its last. The
+// object is filled in when the browser has started; its `open` and the rest work from then on.
+export function browserForTestFile(options) {
+  const env = {};
+  before(async () => {
+    Object.assign(env, await startBrowser(options));
+  });
+  after(async () => {
+    await env.close();
+  });
+  return env;
 }
 
 // The intro page 1 is on the screen once the opening sweep is done.
