@@ -10,11 +10,6 @@ std::string& PageBytes() {
   return bytes;
 }
 
-// "LINE: what" ("what" alone when it is about the whole file).
-std::string Verdict(const pm::CatalogueError& error) {
-  return error.line > 0 ? std::to_string(error.line) + ": " + error.what : error.what;
-}
-
 }  // namespace
 
 extern "C" {
@@ -32,7 +27,7 @@ EMSCRIPTEN_KEEPALIVE const char* pm_check_catalogue(const char* bytes, int size)
   pm::CatalogueText text;
   pm::CatalogueError error;
   const std::string_view file(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
-  verdict = pm::ParseCatalogue(file, text, error) ? "" : Verdict(error);
+  verdict = pm::ParseCatalogue(file, text, error) ? "" : pm::ErrorText(error);
   return verdict.c_str();
 }
 
@@ -66,7 +61,7 @@ void BrowserCatalogue::Start() {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     JsCopyStart(bytes.data());
     CatalogueError error;
-    if (!Read(bytes, error)) refusal = Verdict(error);
+    if (!Read(bytes, error)) refusal = pm::ErrorText(error);
   }
   JsStarted(ReadText().c_str(), refusal.c_str());
 }

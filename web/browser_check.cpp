@@ -62,7 +62,7 @@ EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
   pm::CatalogueError error;
   const std::string_view file(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
   if (!pm::ParseCatalogue(file, text, error)) {
-    json = "{\"error\":" + Json(std::to_string(error.line) + ": " + error.what) + "}";
+    json = "{\"error\":" + Json(pm::ErrorText(error)) + "}";
     return json.c_str();
   }
   const pm::CheckedFile checked = pm::CheckCatalogue("", text, nullptr, pm::kDefaultStepLimit);

@@ -503,4 +503,13 @@ void PutIntoCatalogue(const CatalogueText& text, MachineState& st, PerSlot<SlotE
   st.CurSlot = static_cast<std::int16_t>(slot + 1);
 }
 
+std::string ErrorText(const CatalogueError& error) {
+  return error.line > 0 ? std::to_string(error.line) + ": " + error.what : error.what;
+}
+
+std::string ErrorInFile(const std::string& file, const CatalogueError& error) {
+  return Printable(file) + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
+         Printable(error.what);
+}
+
 }  // namespace pm

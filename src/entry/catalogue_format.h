@@ -80,6 +80,11 @@ struct CatalogueError {
   std::string what;
 };
 
+// "LINE: what", or "what" alone when it is about the whole file, as the page says it.
+std::string ErrorText(const CatalogueError& error);
+// "FILE:LINE: what" (or "FILE: what"), the file's name and text quoted safely for a terminal.
+std::string ErrorInFile(const std::string& file, const CatalogueError& error);
+
 // Reads a whole file; on failure `error` says where and what, and `text` is left empty.
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error);
 std::string FormatCatalogue(const CatalogueText& text);

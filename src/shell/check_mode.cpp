@@ -22,8 +22,7 @@ std::optional<CatalogueText> ReadCatalogue(const std::string& path, std::string&
   CatalogueText text;
   CatalogueError bad;
   if (ParseCatalogue(contents, text, bad)) return text;
-  error = Printable(path) + ":" + (bad.line > 0 ? std::to_string(bad.line) + ":" : "") + " " +
-          Printable(bad.what);
+  error = ErrorInFile(path, bad);
   return std::nullopt;
 }
 

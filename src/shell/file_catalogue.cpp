@@ -23,8 +23,7 @@ bool FileCatalogue::Open(const std::string& path, std::string& message) {
   if (!file_.Contents()) return true;  // a new catalogue
   CatalogueError error;
   if (Read(*file_.Contents(), error)) return true;
-  message = Where() + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
-            Printable(error.what) + "\n";
+  message = "postmachine: " + ErrorInFile(path_, error) + "\n";
   return false;
 }
 
