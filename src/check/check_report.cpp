@@ -3,45 +3,25 @@
 #include <algorithm>
 
 #include "console/cp866.h"
+#include "console/messages.h"
 
 namespace pm {
 
 namespace {
 
-// The messages of the reports, in one place for their translations.
-namespace text {
-constexpr const char* kStopped = "stopped after %S steps with the tape %T";
-constexpr const char* kFault = "fault at step %S in command %C on the tape %T";
-constexpr const char* kLoop = "never stops (a loop of %L steps from step %S)";
-constexpr const char* kEmpty = "never stops (an empty position: command %C)";
-constexpr const char* kLimit = "no stop within %N steps";
-constexpr const char* kMarkLost = "; a mark was pushed off the tape at step %S";
-constexpr const char* kWrongCells = "wrong cells";
-constexpr const char* kWrongHead = "the head ends elsewhere";
-constexpr const char* kWrongPattern = "other marks";
-constexpr const char* kNoFault = "no fault";
-constexpr const char* kNoStop = "no stop";
-constexpr const char* kExpected = "expected %T";
-constexpr const char* kExpectedPattern = "expected the marks %T anywhere";
-constexpr const char* kExpectedFault = "expected a fault";
-constexpr const char* kLine = "line %N";
-constexpr const char* kMissing = "no program of this name; the file has: %T";
-constexpr const char* kMissingNone = "no program of this name; the file has none";
-constexpr const char* kFileSummary = "%P of %N checks passed";
-constexpr const char* kSummary = "%F file(s), %P of %N checks passed";
-constexpr const char* kNoChecks = "no checks at all";
+// The grade sheet's words are a file format for spreadsheets and scripts, not messages: they
+// stay as they are in every language.
 constexpr const char* kGradeFile = "file";
 constexpr const char* kGradeError = "ошибка";
-}  // namespace text
 
-// Puts the values into a message: %S, %C, %T and the others each stand for one.
-std::string Fill(std::string message, std::initializer_list<std::pair<char, std::string>> values) {
-  for (const auto& [key, value] : values) {
-    const std::string mark = std::string("%") + key;
-    const std::size_t at = message.find(mark);
-    if (at != std::string::npos) message.replace(at, mark.size(), value);
-  }
-  return message;
+// A count as ngettext takes it: the last six digits are what any language's plural forms
+// look at, and an unsigned long of 32 bits (the page's) holds them.
+unsigned long PluralOf(std::int64_t n) {
+  return static_cast<unsigned long>(n < 1000000 ? n : n % 1000000 + 1000000);
+}
+
+long long Number(std::int64_t n) {
+  return static_cast<long long>(n);
 }
 
 std::string Quoted(const std::string& name) {
@@ -136,20 +116,31 @@ std::string HappenedText(const CheckOutcome& o) {
   std::string out;
   switch (o.ended) {
     case Ended::kStopped:
-      out = Fill(text::kStopped, {{'S', std::to_string(o.steps)}, {'T', tape}});
+      out = Format(ngettext("stopped after %lld step with the tape %s",
+                            "stopped after %lld steps with the tape %s", PluralOf(o.steps)),
+                   Number(o.steps), tape.c_str());
       break;
     case Ended::kFault:
-      out = Fill(text::kFault,
-                 {{'S', std::to_string(o.steps)}, {'C', std::to_string(o.command)}, {'T', tape}});
+      out = Format(_("fault at step %lld in command %d on the tape %s"), Number(o.steps),
+                   o.command, tape.c_str());
       break;
     case Ended::kLoop:
-      out = Fill(text::kLoop,
-                 {{'L', std::to_string(o.loop_length)}, {'S', std::to_string(o.loop_from)}});
+      out = Format(ngettext("never stops (a loop of %lld step from step %lld)",
+                            "never stops (a loop of %lld steps from step %lld)",
+                            PluralOf(o.loop_length)),
+                   Number(o.loop_length), Number(o.loop_from));
       break;
-    case Ended::kEmptyPosition: out = Fill(text::kEmpty, {{'C', std::to_string(o.command)}}); break;
-    case Ended::kStepLimit: out = Fill(text::kLimit, {{'N', std::to_string(o.step_limit)}}); break;
+    case Ended::kEmptyPosition:
+      out = Format(_("never stops (an empty position: command %d)"), o.command);
+      break;
+    case Ended::kStepLimit:
+      out = Format(ngettext("no stop within %lld step", "no stop within %lld steps",
+                            PluralOf(o.step_limit)),
+                   Number(o.step_limit));
+      break;
   }
-  if (o.mark_lost_at > 0) out += Fill(text::kMarkLost, {{'S', std::to_string(o.mark_lost_at)}});
+  if (o.mark_lost_at > 0)
+    out += Format(_("; a mark was pushed off the tape at step %lld"), Number(o.mark_lost_at));
   return out;
 }
 
@@ -158,20 +149,20 @@ std::string FailureText(const CheckedCheck& c) {
   std::string why;
   switch (c.outcome.verdict) {
     case Verdict::kPassed: return "";
-    case Verdict::kWrongCells: why = text::kWrongCells; break;
-    case Verdict::kWrongHead: why = text::kWrongHead; break;
-    case Verdict::kWrongPattern: why = text::kWrongPattern; break;
-    case Verdict::kNoFault: why = text::kNoFault; break;
-    case Verdict::kNoStop: why = text::kNoStop; break;
+    case Verdict::kWrongCells: why = _("wrong cells"); break;
+    case Verdict::kWrongHead: why = _("the head ends elsewhere"); break;
+    case Verdict::kWrongPattern: why = _("other marks"); break;
+    case Verdict::kNoFault: why = _("no fault"); break;
+    case Verdict::kNoStop: why = _("no stop"); break;
   }
   std::string expected;
   const std::string after = FormatTapePicture(c.check.after);
   switch (c.check.kind) {
-    case CatalogueCheck::Kind::kAligned: expected = Fill(text::kExpected, {{'T', after}}); break;
+    case CatalogueCheck::Kind::kAligned: expected = Format(_("expected %s"), after.c_str()); break;
     case CatalogueCheck::Kind::kShifted:
-      expected = Fill(text::kExpectedPattern, {{'T', after}});
+      expected = Format(_("expected the marks %s anywhere"), after.c_str());
       break;
-    case CatalogueCheck::Kind::kFault: expected = text::kExpectedFault; break;
+    case CatalogueCheck::Kind::kFault: expected = _("expected a fault"); break;
   }
   return why + ": " + HappenedText(c.outcome) + "; " + expected;
 }
@@ -197,35 +188,41 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
         for (const std::string& name : file.names)
           names += (names.empty() ? "" : ", ") + Quoted(name);
         block += "    " +
-                 (names.empty() ? std::string(text::kMissingNone)
-                                : Fill(text::kMissing, {{'T', names}})) +
+                 (names.empty() ? std::string(_("no program of this name; the file has none"))
+                                : Format(_("no program of this name; the file has: %s"),
+                                         names.c_str())) +
                  "\n";
         continue;
       }
       for (const CheckedCheck& c : program.checks) {
         if (c.outcome.Passed()) continue;
-        block += "    " + Fill(text::kLine, {{'N', std::to_string(c.check.line)}}) + ": " +
-                 CheckText(c.check) + "\n      " + FailureText(c) + "\n";
+        block += "    " + Format(_("line %d"), c.check.line) + ": " + CheckText(c.check) +
+                 "\n      " + FailureText(c) + "\n";
       }
     }
     out += file.file + ": " +
-           (file_all == 0 ? std::string(text::kNoChecks)
-                          : Fill(text::kFileSummary, {{'P', std::to_string(file_passed)},
-                                                      {'N', std::to_string(file_all)}})) +
+           (file_all == 0 ? std::string(_("no checks at all"))
+                          : Format(ngettext("%d of %d check passed", "%d of %d checks passed",
+                                            PluralOf(file_all)),
+                                   file_passed, file_all)) +
            "\n" + block + "\n";
     all += file_all;
     passed += file_passed;
   }
-  out += Fill(text::kSummary, {{'F', std::to_string(files.size())},
-                               {'P', std::to_string(passed)},
-                               {'N', std::to_string(all)}}) +
+  // Two numbers, each with its own plural form: the files, then the checks.
+  const std::string checked_files =
+      Format(ngettext("%zu file", "%zu files", PluralOf(static_cast<std::int64_t>(files.size()))),
+             files.size());
+  out += Format(ngettext("%s, %d of %d check passed", "%s, %d of %d checks passed",
+                         PluralOf(all)),
+                checked_files.c_str(), passed, all) +
          "\n";
   return out;
 }
 
 std::string GradeSheet(const std::vector<CheckedFile>& files,
                        const std::vector<GradeColumn>& columns, char separator) {
-  std::string out = "\xEF\xBB\xBF" + GradeField(text::kGradeFile, separator);
+  std::string out = "\xEF\xBB\xBF" + GradeField(kGradeFile, separator);
   for (const GradeColumn& column : columns)
     out += separator +
            GradeField(Cp866ToUtf8(column.name) + " (" + std::to_string(column.checks) + ")",
@@ -236,7 +233,7 @@ std::string GradeSheet(const std::vector<CheckedFile>& files,
     for (const GradeColumn& column : columns) {
       out += separator;
       if (!file.error.empty()) {
-        out += GradeField(text::kGradeError, separator);
+        out += GradeField(kGradeError, separator);
         continue;
       }
       int passed = 0;

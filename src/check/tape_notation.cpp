@@ -1,5 +1,7 @@
 #include "check/tape_notation.h"
 
+#include "console/messages.h"
+
 namespace pm {
 
 namespace {
@@ -9,6 +11,12 @@ constexpr std::size_t kShortestRun = 4;
 
 char CellChar(bool marked) {
   return marked ? 'v' : '.';
+}
+
+std::string TooLong() {
+  return Format(ngettext("longer than the tape's %zu cell", "longer than the tape's %zu cells",
+                         kMaxCells),
+                kMaxCells);
 }
 
 }  // namespace
@@ -21,20 +29,20 @@ bool ParseTapePicture(std::string_view text, int brackets, TapePicture& picture,
     picture = {};
     return false;
   };
-  if (text.empty()) return fail("an empty tape");
+  if (text.empty()) return fail(_("an empty tape"));
   for (std::size_t i = 0; i < text.size();) {
     bool bracketed = false;
     if (text[i] == '[') {
-      if (picture.head >= 0) return fail("two cells in brackets");
-      if (brackets < 0) return fail("a cell in brackets where none may stand");
+      if (picture.head >= 0) return fail(_("two cells in brackets"));
+      if (brackets < 0) return fail(_("a cell in brackets where none may stand"));
       if (i + 2 >= text.size() || text[i + 2] != ']' || (text[i + 1] != 'v' && text[i + 1] != '.'))
-        return fail("brackets hold exactly one cell, [v] or [.]");
+        return fail(_("brackets hold exactly one cell, [v] or [.]"));
       bracketed = true;
       ++i;
     }
     const char c = text[i];
     if (c != 'v' && c != '.')
-      return fail(std::string("\"") + c + "\" is not a cell: v is a mark, . an empty cell");
+      return fail(Format(_("\"%c\" is not a cell: v is a mark, . an empty cell"), c));
     if (bracketed) {
       picture.head = static_cast<int>(picture.marked.size());
       picture.marked.push_back(c == 'v');
@@ -48,19 +56,19 @@ bool ParseTapePicture(std::string_view text, int brackets, TapePicture& picture,
       const std::string_view number =
           text.substr(i + 1, (digits == std::string_view::npos ? text.size() : digits) - i - 1);
       if (number.empty() || number[0] == '0')
-        return fail("a run is written v*N or .*N, N a number from 1");
+        return fail(_("a run is written v*N or .*N, N a number from 1"));
       // Any run longer than the whole tape is too long, whatever its digits.
       if (number.size() > 3 || std::stoul(std::string(number)) > kMaxCells)
-        return fail("longer than the tape's " + std::to_string(kMaxCells) + " cells");
+        return fail(TooLong());
       count = std::stoul(std::string(number));
       i += 1 + number.size();
     }
     picture.marked.insert(picture.marked.end(), count, c == 'v');
     if (picture.marked.size() > kMaxCells)
-      return fail("longer than the tape's " + std::to_string(kMaxCells) + " cells");
+      return fail(TooLong());
   }
   if (brackets > 0 && picture.head < 0)
-    return fail("no cell in brackets: [v] or [.] marks the cell under the head");
+    return fail(_("no cell in brackets: [v] or [.] marks the cell under the head"));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "console/messages.h"
 #include "console/printable.h"
 
 namespace pm {
@@ -42,12 +43,16 @@ fs::path TargetOf(const fs::path& path) {
 }
 
 std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  return "not a file";
+  if (S_ISDIR(mode)) return _("a folder");
+  if (S_ISFIFO(mode)) return _("a FIFO");
+  if (S_ISSOCK(mode)) return _("a socket");
+  if (S_ISCHR(mode)) return _("a character device");
+  if (S_ISBLK(mode)) return _("a block device");
+  return _("not a file");
+}
+
+std::string NotRegular(mode_t mode) {
+  return Format(_("not a regular file (%s)"), KindOf(mode).c_str());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -161,7 +166,7 @@ DocumentFile::Opened DocumentFile::Open(const std::string& path, std::size_t max
       case Step::kAgain: break;
     }
   }
-  open_error_ = "the file is being replaced again and again";
+  open_error_ = _("the file is being replaced again and again");
   return Opened::kUnreadable;
 }
 
@@ -177,7 +182,7 @@ DocumentFile::Step DocumentFile::TryOpen(std::size_t max_bytes, std::string_view
     return Step::kFailed;
   }
   if (!S_ISREG(info.st_mode)) {
-    open_error_ = "not a regular file (" + KindOf(info.st_mode) + ")";
+    open_error_ = NotRegular(info.st_mode);
     return Step::kFailed;
   }
   return OpenRegular(info, max_bytes);
@@ -190,7 +195,7 @@ DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_
   fd_ = open(path_.c_str(), O_RDWR | kFlags);
   if (fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     read_only_reason_ =
-        errno == EROFS ? "the file system is read-only" : "the file cannot be written";
+        errno == EROFS ? _("the file system is read-only") : _("the file cannot be written");
     fd_ = open(path_.c_str(), O_RDONLY | kFlags);
   }
   if (fd_ < 0) {
@@ -219,7 +224,7 @@ DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_
 DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
   struct stat folder {};
   if (stat(folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-    open_error_ = "there is no folder " + Printable(folder_);
+    open_error_ = Format(_("there is no folder %s"), Printable(folder_).c_str());
     return Step::kFailed;
   }
   new_mode_ = NewFileMode();
@@ -228,7 +233,7 @@ DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
   const int error = Save(blank, true);
   if (error == EEXIST) return Step::kAgain;  // another process made it meanwhile
   if (error != 0) {
-    open_error_ = "cannot be created: " + Reason(error);
+    open_error_ = Format(_("cannot be created: %s"), Reason(error).c_str());
     return Step::kFailed;
   }
   created_ = true;
@@ -243,10 +248,10 @@ DocumentFile::Step DocumentFile::TakeLock(int fd) {
     case Lock::kReadLocked:
       // No postmachine takes a read lock, and a user who may only read the file must not
       // keep its writers out: go on without the lock.
-      warning_ = "another program holds a read lock on the file; opened without the lock";
+      warning_ = _("another program holds a read lock on the file; opened without the lock");
       break;
     case Lock::kUnsupported:
-      warning_ = "the file system keeps no locks; another postmachine could open the file too";
+      warning_ = _("the file system keeps no locks; another postmachine could open the file too");
       break;
   }
   // A save by another postmachine may have replaced the file since it was opened.
@@ -259,13 +264,13 @@ void DocumentFile::DecideReadOnly(const struct stat& file) {
   if (!read_only_reason_.empty()) return;
   struct stat folder {};
   if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    read_only_reason_ =
-        errno == EROFS ? "the file system is read-only" : "its folder cannot be written into";
+    read_only_reason_ = errno == EROFS ? _("the file system is read-only")
+                                       : _("its folder cannot be written into");
   } else if (stat(folder_.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
              S_ISREG(file.st_mode)) {
     const uid_t user = geteuid();
     if (user != 0 && user != file.st_uid && user != folder.st_uid)
-      read_only_reason_ = "the file belongs to another user in a sticky folder";
+      read_only_reason_ = _("the file belongs to another user in a sticky folder");
   }
 }
 
@@ -343,7 +348,7 @@ std::string ReadDocumentOnly(const std::string& path, std::size_t max_bytes,
   if (fstat(fd, &info) != 0)
     error = Reason(errno);
   else if (!S_ISREG(info.st_mode))
-    error = "not a regular file (" + KindOf(info.st_mode) + ")";
+    error = NotRegular(info.st_mode);
   else if (!ReadWhole(fd, max_bytes, contents))
     error = Reason(errno);
   close(fd);

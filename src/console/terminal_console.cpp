@@ -2,7 +2,6 @@
 #include "console/terminal_console.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +19,8 @@
 
 #include "console/cp866.h"
 #include "console/final_screen.h"
+#include "console/messages.h"
+#include "console/printable.h"
 #include "console/terminfo_codes.h"
 
 namespace pm {
@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kBlinkHalfPeriodMs = 270;
 constexpr int kOwedAnswerMs = 500;
-constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
 
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_resumed = 0;
@@ -108,11 +107,6 @@ bool InForeground() {
   return foreground < 0 || foreground == getpgrp();
 }
 
-void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
 // (Ctrl+V) and no quit (Ctrl+\). Ctrl+C and Ctrl+Z keep their usual meaning.
 void FreeControlKeys() {
@@ -159,13 +153,12 @@ TerminalConsole::TerminalConsole()
     : escape_delay_(EscapeDelayFrom(std::getenv("ESCDELAY"))),
       sequence_delay_(SequenceDelayFor(escape_delay_)) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    throw TerminalError("standard input and output must be a terminal");
-  UseUtf8Locale();
+    throw TerminalError(_("standard input and output must be a terminal"));
   g_waiting_mask = InstallSignalHandlers();
   remote_session_ =
       std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw TerminalError("cannot drive this terminal (TERM=" + TermName() + ")");
+    throw TerminalError(Format(_("cannot drive this terminal (TERM=%s)"), Printable(TermName()).c_str()));
   // From here on curses holds the terminal: whatever ends the start (no terminfo entry to
   // speak of, a signal while the first screen is written) gives it back first. The
   // destructor does not run for a constructor that throws.
@@ -308,7 +301,7 @@ void TerminalConsole::OnResize() {
   painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
-  if (too_small_) mvaddnstr(0, 0, kTooSmall, -1);
+  if (too_small_) mvaddnstr(0, 0, _("Enlarge the terminal window to 80x25"), -1);
   refresh();
   PushKeyboardFlags();  // on the alternate screen, which has flags of its own
   painter_->Forget();

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "console/cp866.h"
+#include "console/messages.h"
 #include "console/printable.h"
 
 namespace pm {
@@ -55,50 +56,55 @@ std::vector<std::string_view> LinesOf(std::string_view file) {
 std::string ParseName(std::string_view rest, int line) {
   std::size_t i = rest.find_first_not_of(" \t");
   if (i == std::string_view::npos || rest[i] != '"')
-    Fail(line, "the program's name must stand in double quotes");
+    Fail(line, _("the program's name must stand in double quotes"));
   std::string utf8;
   for (++i;; ++i) {
-    if (i >= rest.size()) Fail(line, "the program's name has no closing quote");
+    if (i >= rest.size()) Fail(line, _("the program's name has no closing quote"));
     const char c = rest[i];
     if (c == '"') break;
     if (c == '\\') {
       if (++i >= rest.size() || (rest[i] != '"' && rest[i] != '\\'))
-        Fail(line, "only \\\" and \\\\ may follow a backslash in a name");
+        Fail(line, _("only \\\" and \\\\ may follow a backslash in a name"));
     }
     utf8 += rest[i];
   }
-  if (!IsBlank(rest.substr(i + 1))) Fail(line, "text after the program's name");
+  if (!IsBlank(rest.substr(i + 1))) Fail(line, _("text after the program's name"));
   std::string name;
   for (std::size_t k = 0; k < utf8.size();) {
     const std::size_t at = k;
     const Utf8Char character = DecodeUtf8At(utf8, k);
-    if (character.length == 0) Fail(line, "not UTF-8");
+    if (character.length == 0) Fail(line, _("not UTF-8"));
     k += character.length;
     const char32_t c = character.code;
     const int byte = Cp866ByteOf(c);
     if (c < 32)
-      Fail(line, "the name has a control character (" + Printable(utf8.substr(at, 1)) + ")");
-    if (byte < 0) Fail(line, "the name has a character that code page 866 does not have");
+      Fail(line, Format(_("the name has a control character (%s)"),
+                        Printable(utf8.substr(at, 1)).c_str()));
+    if (byte < 0) Fail(line, _("the name has a character that code page 866 does not have"));
     // Glyphs such as "♪" share their code-page byte with a control character.
     if (byte < 32)
-      Fail(line, "the name has \"" + utf8.substr(at, k - at) +
-                     "\", which code page 866 keeps among its control characters");
+      Fail(line, Format(_("the name has \"%s\", which code page 866 keeps among its control "
+                          "characters"),
+                        utf8.substr(at, k - at).c_str()));
     name += static_cast<char>(byte);
   }
-  if (name.empty()) Fail(line, "the program's name is empty");
+  if (name.empty()) Fail(line, _("the program's name is empty"));
   if (name.size() > kMaxProgramName)
-    Fail(line,
-         "the program's name is longer than " + std::to_string(kMaxProgramName) + " characters");
+    Fail(line, Format(ngettext("the program's name is longer than %zu character",
+                               "the program's name is longer than %zu characters",
+                               kMaxProgramName),
+                      kMaxProgramName));
   return name;
 }
 
 // A plain decimal number, whole: "70000" is 70000, never reduced to 16 bits.
-long ParseNumber(std::string_view word, int line, const char* what) {
+// `not_number` says so of `word` (its %s).
+long ParseNumber(std::string_view word, int line, const char* not_number) {
   long value = 0;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || error != std::errc() || end != word.data() + word.size() || word[0] == '-' ||
       word[0] == '+')
-    Fail(line, std::string(what) + " is not a plain decimal number: \"" + Printable(word) + "\"");
+    Fail(line, Format(not_number, Printable(word).c_str()));
   return value;
 }
 
@@ -130,11 +136,13 @@ std::string_view Stripped(std::string_view text) {
 // missing address, as the listing shows it).
 ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   const std::vector<std::string_view> words = WordsOf(text);
-  if (words.size() < 2) Fail(line, "a command needs its number and its code");
-  if (ParseNumber(words[0], line, "the command's number") != number)
-    Fail(line, "command " + Printable(words[0]) + " where command " + std::to_string(number) +
-                   " was due");
-  ParsedCommand command{line, ParseNumber(words[1], line, "the code"), {}};
+  if (words.size() < 2) Fail(line, _("a command needs its number and its code"));
+  if (ParseNumber(words[0], line, _("the command's number is not a plain decimal number: \"%s\"")) !=
+      number)
+    Fail(line,
+         Format(_("command %s where command %d was due"), Printable(words[0]).c_str(), number));
+  ParsedCommand command{
+      line, ParseNumber(words[1], line, _("the code is not a plain decimal number: \"%s\"")), {}};
   const std::size_t code_end =
       static_cast<std::size_t>(words[1].data() - text.data()) + words[1].size();
   const std::string_view rest = Stripped(text.substr(code_end));
@@ -145,10 +153,11 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
     const std::vector<std::string_view> addresses = WordsOf(piece);
     // Two addresses with a blank between them: the comma is missing only where two are due.
     if (addresses.size() > 1 && command.code == OpJump)
-      Fail(line, "the addresses of a jump are written with a comma between them");
-    if (addresses.empty()) command.addresses.push_back(ParseNumber(piece, line, "an address"));
+      Fail(line, _("the addresses of a jump are written with a comma between them"));
+    const char* not_address = _("an address is not a plain decimal number: \"%s\"");
+    if (addresses.empty()) command.addresses.push_back(ParseNumber(piece, line, not_address));
     for (std::string_view address : addresses)
-      command.addresses.push_back(ParseNumber(address, line, "an address"));
+      command.addresses.push_back(ParseNumber(address, line, not_address));
     if (comma == std::string_view::npos) return command;
     start = comma + 1;
   }
@@ -157,15 +166,16 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
 // The check the entry screen makes: every address names one of the program's commands.
 void CheckCommand(const ParsedCommand& c, long commands) {
   if (c.code < OpLeft || c.code > OpStop)
-    Fail(c.line, "code " + std::to_string(c.code) + " is not one of 1 to 6");
+    Fail(c.line, Format(_("code %ld is not one of 1 to 6"), c.code));
   const auto taken = static_cast<std::size_t>(AddressesOf(c.code));
   if (c.addresses.size() != taken)
-    Fail(c.line, "code " + std::to_string(c.code) + " takes " + std::to_string(taken) +
-                     " address(es), not " + std::to_string(c.addresses.size()));
+    Fail(c.line, Format(ngettext("code %ld takes %zu address, not %zu",
+                                 "code %ld takes %zu addresses, not %zu", taken),
+                        c.code, taken, c.addresses.size()));
   for (long address : c.addresses)
     if (!NamesACommand(address, commands))
-      Fail(c.line, "address " + std::to_string(address) +
-                       " names no command of the program (1 to " + std::to_string(commands) + ")");
+      Fail(c.line, Format(_("address %ld names no command of the program (1 to %ld)"), address,
+                          commands));
 }
 
 CatalogueProgram MakeProgram(std::string name, const std::vector<ParsedCommand>& commands,
@@ -208,25 +218,25 @@ int CheckFirstLine(std::string_view line) {
     const bool later =
         word.size() > version.size() || (word.size() == version.size() && word > version);
     if (number && word[0] != '0' && later)
-      Fail(1, "a newer catalogue format (" + std::string(word) +
-                  "); this postmachine reads versions 1 to " + std::string(version));
+      Fail(1, Format(_("a newer catalogue format (%s); this postmachine reads versions 1 to %s"),
+                     std::string(word).c_str(), std::string(version).c_str()));
   }
-  Fail(1, "not a postmachine catalogue: the first line must be \"" +
-              std::string(kCatalogueFirstLine) + "\"");
+  Fail(1, Format(_("not a postmachine catalogue: the first line must be \"%s\""),
+                 std::string(kCatalogueFirstLine).c_str()));
 }
 
 class Parser {
  public:
   CatalogueText Parse(std::string_view file) {
-    if (file.size() > kMaxCatalogueBytes) Fail(0, "larger than 1 MiB");
+    if (file.size() > kMaxCatalogueBytes) Fail(0, _("larger than 1 MiB"));
     if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = LinesOf(file);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!IsUtf8(lines[i])) Fail(static_cast<int>(i) + 1, "not UTF-8");
+      if (!IsUtf8(lines[i])) Fail(static_cast<int>(i) + 1, _("not UTF-8"));
       // A comment keeps its text as it is; one ending in CR would be written back with the CR
       // before the LF and so read back without it.
       if (lines[i].find('\r') != std::string_view::npos)
-        Fail(static_cast<int>(i) + 1, "a carriage return that is not part of a CRLF line end");
+        Fail(static_cast<int>(i) + 1, _("a carriage return that is not part of a CRLF line end"));
     }
     version_ = CheckFirstLine(lines.empty() ? std::string_view() : lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) Take(lines[i], static_cast<int>(i) + 1);
@@ -248,11 +258,12 @@ class Parser {
     if (words[0] == kTaskWord) return BeginProgram(line, number, kTaskWord);
     if (words[0] == kCheckWord) return TakeCheck(words, number);
     if (!in_program_ || commands_ended_) Fail(number, WhyNoCommand(words[0]));
-    if (task_) Fail(number, "a task has no commands; a program of its name brings them");
+    if (task_) Fail(number, _("a task has no commands; a program of its name brings them"));
     if (!checks_.empty())
-      Fail(number, "a command after the checks: the checks follow all the program's commands");
+      Fail(number, _("a command after the checks: the checks follow all the program's commands"));
     if (commands_.size() == static_cast<std::size_t>(kMaxCommands))
-      Fail(number, "more than " + std::to_string(kMaxCommands) + " commands");
+      Fail(number, Format(ngettext("more than %d command", "more than %d commands", kMaxCommands),
+                          kMaxCommands));
     commands_.push_back(ParseCommand(line, number, static_cast<int>(commands_.size()) + 1));
   }
 
@@ -260,13 +271,17 @@ class Parser {
     EndProgram();
     task_ = word == kTaskWord;
     if (task_) {
-      NeedVersion2(number, "a task");
+      NeedVersion2(number, _("a task needs version 2 of the format: write \"%s\" on the first line"));
     } else if (++programs_ > kCatalogueCapacity) {
-      Fail(number, "more than " + std::to_string(kCatalogueCapacity) + " programs");
+      Fail(number, Format(ngettext("more than %d program", "more than %d programs",
+                                   kCatalogueCapacity),
+                          kCatalogueCapacity));
     }
     // Tasks take no slot, but a file of them stays a file a person could write.
     if (text_.programs.size() >= 2 * static_cast<std::size_t>(kCatalogueCapacity))
-      Fail(number, "more than " + std::to_string(2 * kCatalogueCapacity) + " programs and tasks");
+      Fail(number, Format(ngettext("more than %d program and task", "more than %d programs and tasks",
+                                   2 * kCatalogueCapacity),
+                          2 * kCatalogueCapacity));
     const std::size_t at = line.find(word) + word.size();
     name_ = ParseName(line.substr(at), number);
     names_.push_back({name_, number, task_});
@@ -275,47 +290,51 @@ class Parser {
     in_program_ = true;
   }
 
-  void NeedVersion2(int number, const char* what) const {
+  // `needs` says what needs version 2, and which first line gives it (its %s).
+  void NeedVersion2(int number, const char* needs) const {
     if (version_ < 2)
-      Fail(number, std::string(what) + " needs version 2 of the format: write \"" +
-                       std::string(kCatalogueFirstLineWithChecks) + "\" on the first line");
+      Fail(number, Format(needs, std::string(kCatalogueFirstLineWithChecks).c_str()));
   }
 
   // "check BEFORE -> AFTER", "check BEFORE ~> PATTERN", "check BEFORE -> fault".
   void TakeCheck(const std::vector<std::string_view>& words, int number) {
-    NeedVersion2(number, "a check");
-    if (!in_program_) Fail(number, "a check before the first program or task");
+    NeedVersion2(number, _("a check needs version 2 of the format: write \"%s\" on the first line"));
+    if (!in_program_) Fail(number, _("a check before the first program or task"));
     if (commands_ended_)
       Fail(number,
-           "a check stands directly after its program's commands or its task line, with no "
-           "comment or blank line between");
+           _("a check stands directly after its program's commands or its task line, with no "
+             "comment or blank line between"));
     if (words.size() != 4 || (words[2] != kAlignedArrow && words[2] != kShiftedArrow))
       Fail(number,
-           "a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
-           "\"check BEFORE -> fault\"");
+           _("a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
+             "\"check BEFORE -> fault\""));
     CatalogueCheck check;
     check.line = number;
     std::string error;
     if (!ParseTapePicture(words[1], 1, check.before, error))
-      Fail(number, "the tape before: " + Printable(error));
+      Fail(number, Format(_("the tape before: %s"), Printable(error).c_str()));
     const int head = check.before.head;
     if (head > kPictureReach ||
         static_cast<int>(check.before.marked.size()) - 1 - head > kPictureReach)
-      Fail(number, "the tape before reaches more than " + std::to_string(kPictureReach) +
-                       " cells from the head");
+      Fail(number, Format(ngettext("the tape before reaches more than %d cell from the head",
+                                   "the tape before reaches more than %d cells from the head",
+                                   kPictureReach),
+                          kPictureReach));
     if (words[2] == kShiftedArrow) {
       check.kind = CatalogueCheck::Kind::kShifted;
       if (!ParseTapePicture(words[3], -1, check.after, error))
-        Fail(number, "the pattern: " + Printable(error));
+        Fail(number, Format(_("the pattern: %s"), Printable(error).c_str()));
     } else if (words[3] == kFaultWord) {
       check.kind = CatalogueCheck::Kind::kFault;
     } else {
       if (!ParseTapePicture(words[3], 0, check.after, error))
-        Fail(number, "the tape after: " + Printable(error));
+        Fail(number, Format(_("the tape after: %s"), Printable(error).c_str()));
       // Aligned with the tape before: its first cell is the first cell written there.
       if (static_cast<int>(check.after.marked.size()) - 1 - head > kPictureReach)
-        Fail(number, "the tape after reaches more than " + std::to_string(kPictureReach) +
-                         " cells from the start cell");
+        Fail(number, Format(ngettext("the tape after reaches more than %d cell from the start cell",
+                                     "the tape after reaches more than %d cells from the start cell",
+                                     kPictureReach),
+                            kPictureReach));
     }
     checks_.push_back(std::move(check));
   }
@@ -327,18 +346,20 @@ class Parser {
       for (std::size_t k = 0; k < names_.size(); ++k)
         if (k != i && names_[k].task && names_[i].name == names_[k].name &&
             names_[k].line > names_[i].line)
-          Fail(names_[k].line, "a task of the name of a program or task before it");
+          Fail(names_[k].line, _("a task of the name of a program or task before it"));
   }
 
   // What a line that is not a `program` line stands in for, where no command may stand.
   std::string WhyNoCommand(std::string_view first_word) const {
     const bool numbered = first_word.find_first_not_of("0123456789") == std::string_view::npos;
     if (!numbered)
-      return "a line that is neither a program, a task, a command, a check nor a comment";
-    if (!in_program_) return "a command before the first program";
+      return _("a line that is neither a program, a task, a command, a check nor a comment");
+    if (!in_program_) return _("a command before the first program");
     const bool commented = std::any_of(notes_.begin(), notes_.end(), IsComment);
-    return std::string(commented ? "a comment" : "a blank line") +
-           " between the commands of a program: comments and blank lines stand between programs";
+    return commented ? _("a comment between the commands of a program: comments and blank lines "
+                         "stand between programs")
+                     : _("a blank line between the commands of a program: comments and blank "
+                         "lines stand between programs");
   }
 
   // A program's commands end at the first line that is none of them, and the program is

@@ -9,7 +9,9 @@
 
 #include "browser_catalogue.h"
 #include "browser_check.h"
+#include "browser_messages.h"
 #include "console/browser_console.h"
+#include "console/messages.h"
 #include "machine/context.h"
 #include "shell/main_menu.h"
 
@@ -24,13 +26,14 @@ std::string RunOnce(pm::BrowserConsole& console, pm::CatalogueStore& store) {
     pm::RunPostMachine(ctx);
     return {};
   } catch (const std::exception& e) {
-    return std::string("internal fault: ") + e.what();
+    return pm::Format(_("internal fault: %s"), e.what());
   }
 }
 
 }  // namespace
 
 int main() {
+  pm::UsePageLanguage();
   pm::OfferCatalogueCheck();
   pm::OfferProgramChecks();
   for (;;) {

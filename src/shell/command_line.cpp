@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/printable.h"
 
 namespace pm {
@@ -41,7 +42,7 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
     const std::string_view argument = argv[i];
     std::optional<std::string> value;
     if (options_end || argument.empty() || argument[0] != '-') {
-      if (argument.empty()) return Only(CommandLine::Action::kWrongUse, "a file's name is empty");
+      if (argument.empty()) return Only(CommandLine::Action::kWrongUse, _("a file's name is empty"));
       check.files.emplace_back(argument);
     } else if (argument == "--") {
       options_end = true;
@@ -54,19 +55,19 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
       check.csv = ';';
     } else if (argument.substr(0, 7) == "--tasks") {
       if (!TakeValue("--tasks", argc, argv, i, check.tasks) || check.tasks->empty())
-        return Only(CommandLine::Action::kWrongUse, "--tasks needs a file");
+        return Only(CommandLine::Action::kWrongUse, _("--tasks needs a file"));
     } else if (argument.substr(0, 7) == "--steps") {
       const bool given = TakeValue("--steps", argc, argv, i, value);
       const bool digits = given && !value->empty() && value->size() <= 12 &&
                           value->find_first_not_of("0123456789") == std::string::npos;
       if (!digits || std::stoll(*value) < 1)
-        return Only(CommandLine::Action::kWrongUse, "--steps needs a whole number from 1");
+        return Only(CommandLine::Action::kWrongUse, _("--steps needs a whole number from 1"));
       check.steps = std::stoll(*value);
     } else {
-      return Only(CommandLine::Action::kWrongUse, "unknown option " + Printable(argument));
+      return Only(CommandLine::Action::kWrongUse, Format(_("unknown option %s"), Printable(argument).c_str()));
     }
   }
-  if (check.files.empty()) return Only(CommandLine::Action::kWrongUse, "--check needs a FILE");
+  if (check.files.empty()) return Only(CommandLine::Action::kWrongUse, _("--check needs a FILE"));
   return line;
 }
 
@@ -86,11 +87,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (!options_end && argument == "--version") {
       return Only(CommandLine::Action::kVersion);
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
-      return Only(CommandLine::Action::kWrongUse, "unknown option " + Printable(argument));
+      return Only(CommandLine::Action::kWrongUse, Format(_("unknown option %s"), Printable(argument).c_str()));
     } else if (line.file) {
-      return Only(CommandLine::Action::kWrongUse, "one catalogue file at most");
+      return Only(CommandLine::Action::kWrongUse, _("one catalogue file at most"));
     } else if (argument.empty()) {
-      return Only(CommandLine::Action::kWrongUse, "the catalogue file's name is empty");
+      return Only(CommandLine::Action::kWrongUse, _("the catalogue file's name is empty"));
     } else {
       line.file = std::string(argument);
     }
@@ -99,7 +100,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  return "usage: postmachine [--] [FILE]\n"
+  return _("usage: postmachine [--] [FILE]\n"
          "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] [--] FILE...\n"
          "       postmachine --help | --version\n"
          "A teaching simulator of the Post machine on an 80x25 text screen.\n"
@@ -113,7 +114,7 @@ std::string UsageText() {
          "  --steps N      a run without a stop ends after N steps (10000000)\n"
          "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
          "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
-         "  or a FILE that could not be read.\n";
+         "  or a FILE that could not be read.\n");
 }
 
 std::string VersionText() {

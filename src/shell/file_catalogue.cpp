@@ -1,5 +1,6 @@
 #include "shell/file_catalogue.h"
 
+#include "console/messages.h"
 #include "console/printable.h"
 
 namespace pm {
@@ -12,7 +13,7 @@ bool FileCatalogue::Open(const std::string& path, std::string& message) {
   path_ = path;
   switch (file_.Open(path, kMaxCatalogueBytes, FormatCatalogue({}))) {
     case DocumentFile::Opened::kLocked:
-      message = Where() + " the file is open in another postmachine\n";
+      message = Where() + " " + _("the file is open in another postmachine") + "\n";
       return false;
     case DocumentFile::Opened::kUnreadable:
       message = Where() + " " + file_.OpenError() + "\n";
@@ -40,8 +41,10 @@ CatalogueStore::Kept FileCatalogue::Write(const std::string& text) {
 
 std::string FileCatalogue::EndReport() const {
   if (file_.ReadOnly() && changed_)
-    return Where() + " " + file_.ReadOnlyReason() + "; the changes were not saved\n";
-  if (!last_error_.empty()) return Where() + " not saved: " + last_error_ + "\n";
+    return Where() + " " +
+           Format(_("%s; the changes were not saved"), file_.ReadOnlyReason().c_str()) + "\n";
+  if (!last_error_.empty())
+    return Where() + " " + Format(_("not saved: %s"), last_error_.c_str()) + "\n";
   return "";
 }
 

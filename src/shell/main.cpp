@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "console/messages.h"
 #include "console/terminal_console.h"
+#include "console/user_locale.h"
 #include "machine/context.h"
 #include "shell/check_mode.h"
 #include "shell/command_line.h"
@@ -27,7 +29,7 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     signal = exit.signal;
     return exit.code;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "postmachine: cannot start: %s\n", e.what());
+    std::fprintf(stderr, _("postmachine: cannot start: %s\n"), e.what());
     return 1;
   }
   static pm::MachineState state;
@@ -42,11 +44,11 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     return exit.code;
   } catch (const std::exception& e) {
     console->Close(false);
-    std::fprintf(stderr, "postmachine: internal fault: %s\n", e.what());
+    std::fprintf(stderr, _("postmachine: internal fault: %s\n"), e.what());
     return 1;
   } catch (...) {
     console->Close(false);
-    std::fputs("postmachine: internal fault\n", stderr);
+    std::fputs(_("postmachine: internal fault\n"), stderr);
     return 1;
   }
 }
@@ -54,6 +56,7 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pm::UseUserLocale();
   const pm::CommandLine line = pm::ParseCommandLine(argc, argv);
   switch (line.action) {
     case pm::CommandLine::Action::kHelp: std::fputs(pm::UsageText().c_str(), stdout); return 0;
