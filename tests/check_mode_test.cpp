@@ -74,7 +74,7 @@ struct ModeCase {
 
 TEST_F(CheckMode, ReportsEachFileAndEndsWithTheRightCode) {
   const ModeCase cases[] = {
-      {"own checks, all pass", {"wrong.pmc"}, false, 0, {"1 of 1 checks passed"}},
+      {"own checks, all pass", {"wrong.pmc"}, false, 0, {"1 of 1 check passed"}},
       {"own checks, none at all", {"good.pmc"}, false, 1, {"no checks at all"}},
       {"tasks, all pass", {"good.pmc"}, true, 0, {"3 of 3 checks passed", "\"a\": 2/2"}},
       {"tasks, a wrong program",
@@ -89,7 +89,7 @@ TEST_F(CheckMode, ReportsEachFileAndEndsWithTheRightCode) {
        true,
        2,
        {"good.pmc: 3 of 3", "bad.pmc:3: code 7 is not one of 1 to 6", "wrong.pmc: 0 of 3",
-        "3 file(s), 3 of 6 checks passed"}},
+        "3 files, 3 of 6 checks passed"}},
       {"a missing file", {"none.pmc"}, false, 2, {"none.pmc: No such file or directory"}},
       {"a folder", {"."}, false, 2, {"not a regular file (a folder)"}},
   };

@@ -79,7 +79,7 @@ TEST(CheckRun, EachEndAndEachVerdict) {
        "never stops (a loop of 3 steps from step 0)"},
       {"a loop after the marks are pushed off", kRightForEver, "[v]v -> [.]", kLimit, Ended::kLoop,
        Verdict::kNoStop, -1, 51,
-       "never stops (a loop of 1 steps from step 52); a mark was pushed off the tape at step 51"},
+       "never stops (a loop of 1 step from step 52); a mark was pushed off the tape at step 51"},
       {"a loop expected to fault", kRightForEver, "[.] -> fault", kLimit, Ended::kLoop,
        Verdict::kNoFault, -1, 0, "never stops"},
       {"an empty position", "", "[.] -> [.]", kLimit, Ended::kEmptyPosition, Verdict::kNoStop, 0, 0,

@@ -72,21 +72,26 @@ describe('opening a catalogue file', () => {
     const screen = await program.screenText();
     const cases = [
       ['not a catalogue', 'программы.txt', 'program "шаг"\n1 6\n',
-        'Файл «программы.txt» не открыт: строка 1: not a postmachine catalogue'],
+        'Файл «программы.txt» не открыт: строка 1: это не каталог postmachine: первая строка должна ' +
+          'быть «postmachine catalogue 1»'],
       ['an unknown code', 'код.pmc', 'postmachine catalogue 1\nprogram "x"\n1 7\n',
-        'Файл «код.pmc» не открыт: строка 3: code 7 is not one of 1 to 6'],
+        'Файл «код.pmc» не открыт: строка 3: код 7 — не число от 1 до 6'],
       ['not UTF-8', 'cp1251.pmc',
         Buffer.concat([Buffer.from('postmachine catalogue 1\nprogram "'), Buffer.from([0xF8, 0xE0, 0xE3]),
           Buffer.from('"\n1 6\n')]),
-        'Файл «cp1251.pmc» не открыт: строка 2: not UTF-8'],
+        'Файл «cp1251.pmc» не открыт: строка 2: не UTF-8'],
       ['too large', 'большой.pmc', 'postmachine catalogue 1\n' + '#\n'.repeat(600000),
-        'Файл «большой.pmc» не открыт: larger than 1 MiB'],
+        'Файл «большой.pmc» не открыт: больше 1 МиБ'],
     ];
     for (const [what, name, contents, said] of cases) {
       await chooseFile(program, name, contents);
       await waitForMessage(program, said).catch((error) => {
         throw new Error(`${what}: ${error.message}`);
       });
+      // The reader's own words are Russian too: only quoted text, the program's name and the
+      // encoding's are Latin.
+      const words = (await message(program)).replace(/«[^»]*»/g, '').match(/[A-Za-z]+/g) ?? [];
+      assert.deepEqual(words.filter((w) => !['postmachine', 'UTF'].includes(w)), [], what);
       assert.equal(await program.screenText(), screen, what);
     }
     assert.equal(await lookUp(program, 'шаг'), 'found');

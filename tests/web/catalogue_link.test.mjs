@@ -91,15 +91,15 @@ describe('a link to the catalogue', () => {
       'Ссылка на каталог испорчена: она не распаковывается.'],
     ['a bad catalogue',
       '#catalogue=' + deflateRawSync('postmachine catalogue 1\nprogram "x"\n1 7\n').toString('base64url'),
-      'Ссылка на каталог испорчена: строка 3: code 7 is not one of 1 to 6'],
+      'Ссылка на каталог испорчена: строка 3: код 7 — не число от 1 до 6'],
     ['1 MiB and a byte', '#catalogue=' + deflateRawSync(catalogueOfSize(MIB + 1)).toString('base64url'),
-      'Ссылка на каталог испорчена: larger than 1 MiB'],
+      'Ссылка на каталог испорчена: больше 1 МиБ'],
     ['64 MiB', '#catalogue=' + deflateRawSync(Buffer.alloc(64 * MIB, '#')).toString('base64url'),
-      'Ссылка на каталог испорчена: larger than 1 MiB'],
+      'Ссылка на каталог испорчена: больше 1 МиБ'],
     // Refused before its end is reached: the inflating stops at 1 MiB and a byte.
     ['64 MiB, garbled at its end', '#catalogue=' + Buffer.concat(
         [deflateRawSync(Buffer.alloc(64 * MIB, '#')), Buffer.from('junk')]).toString('base64url'),
-      'Ссылка на каталог испорчена: larger than 1 MiB'],
+      'Ссылка на каталог испорчена: больше 1 МиБ'],
   ];
   for (const [what, fragment, said] of badLinks) {
     test(`a bad link (${what}) says so; the program starts with an empty catalogue`, async () => {

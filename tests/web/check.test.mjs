@@ -58,13 +58,13 @@ test('a failed check shows its tapes as cells: before, expected, got', async () 
   assert.equal(shown[0].failures.length, 2);
   const [wrong, noFault] = shown[0].failures;
   assert.equal(wrong.texts[0], '6: check [.]. -> .[v]');
-  assert.match(wrong.texts[1], /^wrong cells: stopped after 2 steps with the tape \[v\]/);
+  assert.match(wrong.texts[1], /^не те клетки: остановилась после 2 шагов с лентой \[v\]/);
   assert.deepEqual(wrong.tapes, [
     { label: 'До', cells: '..', head: 0 },
     { label: 'Ожидалось', cells: '.v', head: 1 },
     { label: 'Получилось', cells: 'v.', head: 0 },
   ]);
-  assert.match(noFault.texts[1], /^no fault: /);
+  assert.match(noFault.texts[1], /^нет ошибки: /);
   assert.deepEqual(noFault.tapes.map((t) => t.label), ['До', 'Получилось']);
   assert.deepEqual(program.errors, []);
   await program.close();
