@@ -2,6 +2,8 @@
 # postmachine --check as a script runs it: no terminal, the report on stdout, the unreadable
 # files on stderr, the exit codes, and the files left exactly as they were.
 set -u
+# The English messages, whatever the locale of whoever runs the test.
+unset LANGUAGE LC_ALL LC_MESSAGES LANG
 program=$(realpath "$1")
 examples=$(realpath "$(dirname "$0")/../../examples")
 work=$(mktemp -d)

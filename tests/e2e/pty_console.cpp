@@ -31,7 +31,7 @@ using pm::test::ReadPtyUntil;
 
 // Many times what any wait here takes on two busy cores, as the tmux tests' waits.
 constexpr auto kWait = 15s;
-constexpr char kTooSmall[] = "Увеличьте окно терминала до 80×25";
+constexpr char kTooSmall[] = "Enlarge the terminal window to 80x25";
 constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGTSTP, SIGWINCH};
 
@@ -62,6 +62,7 @@ Program Start(const char* path, const char* term, unsigned short rows, bool hold
     close(p.master);
     close(p.slave);
     if (hold_output) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    pm::test::UseEnglishMessages();
     setenv("TERM", term, 1);
     execl(path, path, static_cast<char*>(nullptr));
     _exit(127);

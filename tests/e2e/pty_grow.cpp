@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   int master = -1;
   const pid_t child = pm::test::StartOnPty(argv[1], 24, "xterm-256color", master);
-  const std::string kGrow = "\x1b[8;25;80t", kTooSmall = "Увеличьте окно терминала до 80×25";
+  const std::string kGrow = "\x1b[8;25;80t", kTooSmall = "Enlarge the terminal window to 80x25";
   std::string seen = ReadPtyUntil(master, "", kTooSmall, 5s);
   const std::size_t asked = seen.find(kGrow), shown = seen.find(kTooSmall);
   const winsize grown{25, 80, 0, 0};  // the terminal grows, as asked

@@ -13,13 +13,20 @@
 
 namespace pm::test {
 
+// In a child about to start the program: the message language of no locale.
+inline void UseEnglishMessages() {
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+}
+
 // Starts `program` with no arguments on a new pseudo-terminal of `rows` x 80 under TERM=`term`,
 // with `settings` put into its environment; its pid, the terminal's master side in `master`.
+// Its messages are the English ones whatever the test's locale.
 inline pid_t StartOnPty(const char* program, unsigned short rows, const char* term, int& master,
                         std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
   winsize size{rows, 80, 0, 0};
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
+    UseEnglishMessages();
     setenv("TERM", term, 1);
     for (const auto& [name, value] : settings) setenv(name, value, 1);
     execl(program, program, static_cast<char*>(nullptr));

@@ -36,7 +36,7 @@ done
 # A window below 80x25 asks to be made larger; back at 80x25 the screen is intact.
 start_at_main_menu "$bin"
 tm resize-window -x 60 -y 20
-wait_for "Увеличьте окно терминала до 80×25"
+wait_for "Enlarge the terminal window to 80x25"
 tm resize-window -x 80 -y 25
 expect_row 10 "                   │    ►      Готовая пpогpамма    ◄      │"
 expect_row 20 "                                 F1-помощь"

@@ -1,6 +1,8 @@
 # Helpers for end-to-end tests: the real binary in a detached tmux pane of 80x25 with
 # TERM=screen and no locale set, typed at with send-keys and read with capture-pane.
 set -euo pipefail
+# The messages the tests compare are the English ones, whatever the locale of whoever runs them.
+unset LANGUAGE LC_ALL LC_MESSAGES LANG
 
 # Each session gets a server of its own: a new session on the socket of a server just killed
 # can meet that server still shutting down ("server exited unexpectedly").
@@ -24,7 +26,7 @@ fail() {
   exit 1
 }
 
-# start_program BINARY: runs it with LANG, LC_ALL and LC_CTYPE unset and PROGRAM_ENV's
+# start_program BINARY: runs it with LANG, LC_ALL, LC_CTYPE, LC_MESSAGES and LANGUAGE unset and PROGRAM_ENV's
 # words (env's -u NAME options first, then NAME=value settings). Its pid, its exit code
 # and the terminal modes before and after it are kept; the pane lives on after it, so the
 # terminal it left can be looked at. With SHELL_TEXT set, the shell prints that line after
@@ -40,16 +42,16 @@ start_program() {
   [ -n "${SHELL_TEXT:-}" ] && after="printf '\\n%s\\n' '$SHELL_TEXT'"
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
     "trap : INT; stty -g > '$E2E_DIR/stty.before';
-     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; ${PROGRAM_PREFIX:-} exec ${PROGRAM_WRAPPER:-} env -u LANG -u LC_ALL -u LC_CTYPE ${PROGRAM_ENV:-} \"$1\" ${PROGRAM_ARGS:-} 2>\"$E2E_DIR/stderr\"';
+     sh -c 'echo \$\$ > \"$E2E_DIR/pid\"; ${PROGRAM_PREFIX:-} exec ${PROGRAM_WRAPPER:-} env -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ${PROGRAM_ENV:-} \"$1\" ${PROGRAM_ARGS:-} 2>\"$E2E_DIR/stderr\"';
      echo \$? > '$E2E_DIR/exit.tmp'; stty -g > '$E2E_DIR/stty.after'; $after; mv '$E2E_DIR/exit.tmp' '$E2E_DIR/exit'; sleep 60"
 }
 
 # start_interactive_bash: an interactive bash with job control and the prompt "$ ", on a
-# server of its own, with LANG, LC_ALL and LC_CTYPE unset.
+# server of its own, with LANG, LC_ALL, LC_CTYPE, LC_MESSAGES and LANGUAGE unset.
 start_interactive_bash() {
   new_server
   tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
-    "env -u LANG -u LC_ALL -u LC_CTYPE PS1='$ ' bash --norc --noprofile -i"
+    "env -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE PS1='$ ' bash --norc --noprofile -i"
   wait_for '$'
 }
 
