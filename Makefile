@@ -24,7 +24,7 @@ FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
 .PHONY: all run test build sanitize release fuzz soak web screens bench deps format clean install \
-  uninstall deb
+  uninstall deb po
 
 # `make`, then `sudo make install`: what is installed is built here as the user.
 all:
@@ -158,6 +158,14 @@ uninstall:
 deb:
 	@bash scripts/deps.sh deb
 	@bash scripts/deb.sh $(DEB_BUILD)
+
+# The messages' template from the sources as they are now, and every translation merged with
+# it: new messages come in untranslated, changed ones fuzzy, for the translator to finish.
+po: build
+	@cp $(BUILD)/po/postmachine.pot po/postmachine.pot
+	@for language in $$(grep -v '^#' po/LINGUAS); do \
+	  msgmerge --quiet --update --backup=none --add-location=file po/$$language.po \
+	    po/postmachine.pot; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

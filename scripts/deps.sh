@@ -28,12 +28,18 @@ declare -A check=(
   [cmake]="command -v cmake"
   [ninja-build]="command -v ninja"
   [pkg-config]="command -v pkg-config"
+  # xgettext and msgfmt: the messages' template and catalogues.
+  [gettext]="command -v msgfmt"
   [libncurses-dev]="have /usr/lib/*/pkgconfig/ncursesw.pc"
   [libasound2-dev]="have /usr/lib/*/pkgconfig/alsa.pc"
   [libgtest-dev]="have /usr/lib/*/libgtest.a"
   [tmux]="command -v tmux"
   # Terminfo entries the key tests read beyond ncurses-base's (SCO's scoansi).
   [ncurses-term]="have /usr/share/terminfo/s/scoansi"
+  # The Russian locale's sources, which the messages test compiles with localedef, and the C
+  # library's own Russian messages (strerror's).
+  [locales]="have /usr/share/i18n/locales/ru_RU"
+  [libc-l10n]="have /usr/share/locale/ru/LC_MESSAGES/libc.mo"
   [clang]="command -v clang++"
   # The sanitizer and fuzzer runtimes of the installed clang's version.
   [libclang-rt-dev]="clang_runtime"
@@ -50,8 +56,8 @@ declare -A check=(
 )
 
 # What each target needs; the README's table of them is checked against this.
-build="g++ cmake ninja-build pkg-config libncurses-dev libasound2-dev"
-web="cmake ninja-build emscripten"
+build="g++ cmake ninja-build pkg-config gettext libncurses-dev libasound2-dev"
+web="cmake ninja-build gettext emscripten"
 declare -A profile=(
   [build]="$build"
   [web]="$web"
@@ -60,8 +66,8 @@ declare -A profile=(
   [deb]="$build emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
-  [test]="$build emscripten libgtest-dev tmux ncurses-term clang libclang-rt-dev chromium nodejs
-          npm dpkg-dev debhelper lintian man-db groff-base"
+  [test]="$build emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang libclang-rt-dev
+          chromium nodejs npm dpkg-dev debhelper lintian man-db groff-base"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.

@@ -34,6 +34,7 @@ usr/share/doc/postmachine/changelog.gz
 usr/share/doc/postmachine/copyright
 usr/share/doc/postmachine/examples/tasks.pmc
 usr/share/icons/hicolor/scalable/apps/postmachine.svg
+usr/share/locale/ru/LC_MESSAGES/postmachine.mo
 usr/share/man/man1/postmachine.1.gz
 usr/share/man/ru/man1/postmachine.1.gz" [$web]="usr/share/doc/postmachine-web/changelog.gz
 usr/share/doc/postmachine-web/copyright

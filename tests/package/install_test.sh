@@ -49,6 +49,7 @@ share/applications/postmachine.desktop
 share/doc/postmachine/README.md
 share/doc/postmachine/tasks.pmc
 share/icons/hicolor/scalable/apps/postmachine.svg
+share/locale/ru/LC_MESSAGES/postmachine.mo
 share/man/man1/postmachine.1.gz
 share/man/ru/man1/postmachine.1.gz
 share/postmachine/install-manifest
