@@ -121,22 +121,22 @@ std::string HappenedText(const CheckOutcome& o) {
                    Number(o.steps), tape.c_str());
       break;
     case Ended::kFault:
-      out = Format(_("fault at step %lld in command %d on the tape %s"), Number(o.steps),
-                   o.command, tape.c_str());
+      out = Format(_("fault at step %lld in command %d on the tape %s"), Number(o.steps), o.command,
+                   tape.c_str());
       break;
     case Ended::kLoop:
-      out = Format(ngettext("never stops (a loop of %lld step from step %lld)",
-                            "never stops (a loop of %lld steps from step %lld)",
-                            PluralOf(o.loop_length)),
-                   Number(o.loop_length), Number(o.loop_from));
+      out = Format(
+          ngettext("never stops (a loop of %lld step from step %lld)",
+                   "never stops (a loop of %lld steps from step %lld)", PluralOf(o.loop_length)),
+          Number(o.loop_length), Number(o.loop_from));
       break;
     case Ended::kEmptyPosition:
       out = Format(_("never stops (an empty position: command %d)"), o.command);
       break;
     case Ended::kStepLimit:
-      out = Format(ngettext("no stop within %lld step", "no stop within %lld steps",
-                            PluralOf(o.step_limit)),
-                   Number(o.step_limit));
+      out = Format(
+          ngettext("no stop within %lld step", "no stop within %lld steps", PluralOf(o.step_limit)),
+          Number(o.step_limit));
       break;
   }
   if (o.mark_lost_at > 0)
@@ -188,9 +188,9 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
         for (const std::string& name : file.names)
           names += (names.empty() ? "" : ", ") + Quoted(name);
         block += "    " +
-                 (names.empty() ? std::string(_("no program of this name; the file has none"))
-                                : Format(_("no program of this name; the file has: %s"),
-                                         names.c_str())) +
+                 (names.empty()
+                      ? std::string(_("no program of this name; the file has none"))
+                      : Format(_("no program of this name; the file has: %s"), names.c_str())) +
                  "\n";
         continue;
       }
@@ -213,8 +213,7 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
   const std::string checked_files =
       Format(ngettext("%zu file", "%zu files", PluralOf(static_cast<std::int64_t>(files.size()))),
              files.size());
-  out += Format(ngettext("%s, %d of %d check passed", "%s, %d of %d checks passed",
-                         PluralOf(all)),
+  out += Format(ngettext("%s, %d of %d check passed", "%s, %d of %d checks passed", PluralOf(all)),
                 checked_files.c_str(), passed, all) +
          "\n";
   return out;

@@ -14,9 +14,9 @@ char CellChar(bool marked) {
 }
 
 std::string TooLong() {
-  return Format(ngettext("longer than the tape's %zu cell", "longer than the tape's %zu cells",
-                         kMaxCells),
-                kMaxCells);
+  return Format(
+      ngettext("longer than the tape's %zu cell", "longer than the tape's %zu cells", kMaxCells),
+      kMaxCells);
 }
 
 }  // namespace
@@ -58,14 +58,12 @@ bool ParseTapePicture(std::string_view text, int brackets, TapePicture& picture,
       if (number.empty() || number[0] == '0')
         return fail(_("a run is written v*N or .*N, N a number from 1"));
       // Any run longer than the whole tape is too long, whatever its digits.
-      if (number.size() > 3 || std::stoul(std::string(number)) > kMaxCells)
-        return fail(TooLong());
+      if (number.size() > 3 || std::stoul(std::string(number)) > kMaxCells) return fail(TooLong());
       count = std::stoul(std::string(number));
       i += 1 + number.size();
     }
     picture.marked.insert(picture.marked.end(), count, c == 'v');
-    if (picture.marked.size() > kMaxCells)
-      return fail(TooLong());
+    if (picture.marked.size() > kMaxCells) return fail(TooLong());
   }
   if (brackets > 0 && picture.head < 0)
     return fail(_("no cell in brackets: [v] or [.] marks the cell under the head"));

@@ -264,8 +264,8 @@ void DocumentFile::DecideReadOnly(const struct stat& file) {
   if (!read_only_reason_.empty()) return;
   struct stat folder {};
   if (faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    read_only_reason_ = errno == EROFS ? _("the file system is read-only")
-                                       : _("its folder cannot be written into");
+    read_only_reason_ =
+        errno == EROFS ? _("the file system is read-only") : _("its folder cannot be written into");
   } else if (stat(folder_.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
              S_ISREG(file.st_mode)) {
     const uid_t user = geteuid();

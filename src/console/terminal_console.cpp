@@ -158,7 +158,8 @@ TerminalConsole::TerminalConsole()
   remote_session_ =
       std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw TerminalError(Format(_("cannot drive this terminal (TERM=%s)"), Printable(TermName()).c_str()));
+    throw TerminalError(
+        Format(_("cannot drive this terminal (TERM=%s)"), Printable(TermName()).c_str()));
   // From here on curses holds the terminal: whatever ends the start (no terminfo entry to
   // speak of, a signal while the first screen is written) gives it back first. The
   // destructor does not run for a constructor that throws.

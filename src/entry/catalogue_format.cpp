@@ -91,8 +91,7 @@ std::string ParseName(std::string_view rest, int line) {
   if (name.empty()) Fail(line, _("the program's name is empty"));
   if (name.size() > kMaxProgramName)
     Fail(line, Format(ngettext("the program's name is longer than %zu character",
-                               "the program's name is longer than %zu characters",
-                               kMaxProgramName),
+                               "the program's name is longer than %zu characters", kMaxProgramName),
                       kMaxProgramName));
   return name;
 }
@@ -137,8 +136,8 @@ std::string_view Stripped(std::string_view text) {
 ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   const std::vector<std::string_view> words = WordsOf(text);
   if (words.size() < 2) Fail(line, _("a command needs its number and its code"));
-  if (ParseNumber(words[0], line, _("the command's number is not a plain decimal number: \"%s\"")) !=
-      number)
+  if (ParseNumber(words[0], line,
+                  _("the command's number is not a plain decimal number: \"%s\"")) != number)
     Fail(line,
          Format(_("command %s where command %d was due"), Printable(words[0]).c_str(), number));
   ParsedCommand command{
@@ -174,8 +173,8 @@ void CheckCommand(const ParsedCommand& c, long commands) {
                         c.code, taken, c.addresses.size()));
   for (long address : c.addresses)
     if (!NamesACommand(address, commands))
-      Fail(c.line, Format(_("address %ld names no command of the program (1 to %ld)"), address,
-                          commands));
+      Fail(c.line,
+           Format(_("address %ld names no command of the program (1 to %ld)"), address, commands));
 }
 
 CatalogueProgram MakeProgram(std::string name, const std::vector<ParsedCommand>& commands,
@@ -271,16 +270,17 @@ class Parser {
     EndProgram();
     task_ = word == kTaskWord;
     if (task_) {
-      NeedVersion2(number, _("a task needs version 2 of the format: write \"%s\" on the first line"));
+      NeedVersion2(number,
+                   _("a task needs version 2 of the format: write \"%s\" on the first line"));
     } else if (++programs_ > kCatalogueCapacity) {
-      Fail(number, Format(ngettext("more than %d program", "more than %d programs",
-                                   kCatalogueCapacity),
-                          kCatalogueCapacity));
+      Fail(number,
+           Format(ngettext("more than %d program", "more than %d programs", kCatalogueCapacity),
+                  kCatalogueCapacity));
     }
     // Tasks take no slot, but a file of them stays a file a person could write.
     if (text_.programs.size() >= 2 * static_cast<std::size_t>(kCatalogueCapacity))
-      Fail(number, Format(ngettext("more than %d program and task", "more than %d programs and tasks",
-                                   2 * kCatalogueCapacity),
+      Fail(number, Format(ngettext("more than %d program and task",
+                                   "more than %d programs and tasks", 2 * kCatalogueCapacity),
                           2 * kCatalogueCapacity));
     const std::size_t at = line.find(word) + word.size();
     name_ = ParseName(line.substr(at), number);
@@ -298,16 +298,16 @@ class Parser {
 
   // "check BEFORE -> AFTER", "check BEFORE ~> PATTERN", "check BEFORE -> fault".
   void TakeCheck(const std::vector<std::string_view>& words, int number) {
-    NeedVersion2(number, _("a check needs version 2 of the format: write \"%s\" on the first line"));
+    NeedVersion2(number,
+                 _("a check needs version 2 of the format: write \"%s\" on the first line"));
     if (!in_program_) Fail(number, _("a check before the first program or task"));
     if (commands_ended_)
       Fail(number,
            _("a check stands directly after its program's commands or its task line, with no "
              "comment or blank line between"));
     if (words.size() != 4 || (words[2] != kAlignedArrow && words[2] != kShiftedArrow))
-      Fail(number,
-           _("a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
-             "\"check BEFORE -> fault\""));
+      Fail(number, _("a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
+                     "\"check BEFORE -> fault\""));
     CatalogueCheck check;
     check.line = number;
     std::string error;
@@ -331,10 +331,11 @@ class Parser {
         Fail(number, Format(_("the tape after: %s"), Printable(error).c_str()));
       // Aligned with the tape before: its first cell is the first cell written there.
       if (static_cast<int>(check.after.marked.size()) - 1 - head > kPictureReach)
-        Fail(number, Format(ngettext("the tape after reaches more than %d cell from the start cell",
-                                     "the tape after reaches more than %d cells from the start cell",
-                                     kPictureReach),
-                            kPictureReach));
+        Fail(number,
+             Format(ngettext("the tape after reaches more than %d cell from the start cell",
+                             "the tape after reaches more than %d cells from the start cell",
+                             kPictureReach),
+                    kPictureReach));
     }
     checks_.push_back(std::move(check));
   }

@@ -42,7 +42,8 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
     const std::string_view argument = argv[i];
     std::optional<std::string> value;
     if (options_end || argument.empty() || argument[0] != '-') {
-      if (argument.empty()) return Only(CommandLine::Action::kWrongUse, _("a file's name is empty"));
+      if (argument.empty())
+        return Only(CommandLine::Action::kWrongUse, _("a file's name is empty"));
       check.files.emplace_back(argument);
     } else if (argument == "--") {
       options_end = true;
@@ -64,7 +65,8 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
         return Only(CommandLine::Action::kWrongUse, _("--steps needs a whole number from 1"));
       check.steps = std::stoll(*value);
     } else {
-      return Only(CommandLine::Action::kWrongUse, Format(_("unknown option %s"), Printable(argument).c_str()));
+      return Only(CommandLine::Action::kWrongUse,
+                  Format(_("unknown option %s"), Printable(argument).c_str()));
     }
   }
   if (check.files.empty()) return Only(CommandLine::Action::kWrongUse, _("--check needs a FILE"));
@@ -87,7 +89,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (!options_end && argument == "--version") {
       return Only(CommandLine::Action::kVersion);
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
-      return Only(CommandLine::Action::kWrongUse, Format(_("unknown option %s"), Printable(argument).c_str()));
+      return Only(CommandLine::Action::kWrongUse,
+                  Format(_("unknown option %s"), Printable(argument).c_str()));
     } else if (line.file) {
       return Only(CommandLine::Action::kWrongUse, _("one catalogue file at most"));
     } else if (argument.empty()) {
@@ -100,21 +103,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  return _("usage: postmachine [--] [FILE]\n"
-         "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] [--] FILE...\n"
-         "       postmachine --help | --version\n"
-         "A teaching simulator of the Post machine on an 80x25 text screen.\n"
-         "FILE is a catalogue of programs: read at the start, written at every change\n"
-         "(created when it does not exist, in a folder that does). One postmachine at a\n"
-         "time per file. Without FILE, the programs typed in live until the program ends.\n"
-         "--check runs each FILE's programs on their checks and reports; it only reads.\n"
-         "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
-         "                 FILE instead; grade with it, since a student can edit the\n"
-         "                 checks in a file of their own\n"
-         "  --steps N      a run without a stop ends after N steps (10000000)\n"
-         "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
-         "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
-         "  or a FILE that could not be read.\n");
+  return _(
+      "usage: postmachine [--] [FILE]\n"
+      "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] [--] FILE...\n"
+      "       postmachine --help | --version\n"
+      "A teaching simulator of the Post machine on an 80x25 text screen.\n"
+      "FILE is a catalogue of programs: read at the start, written at every change\n"
+      "(created when it does not exist, in a folder that does). One postmachine at a\n"
+      "time per file. Without FILE, the programs typed in live until the program ends.\n"
+      "--check runs each FILE's programs on their checks and reports; it only reads.\n"
+      "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
+      "                 FILE instead; grade with it, since a student can edit the\n"
+      "                 checks in a file of their own\n"
+      "  --steps N      a run without a stop ends after N steps (10000000)\n"
+      "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
+      "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
+      "  or a FILE that could not be read.\n");
 }
 
 std::string VersionText() {

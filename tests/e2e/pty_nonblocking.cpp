@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // Rows of the first introduction page, trailing blanks aside.
 const std::pair<int, std::string> kFirstPage[] = {
     {1, "         Пpограмма  является моделью  абстрактной  вычислительной"},
