@@ -157,5 +157,14 @@ TEST_F(CheckMode, AFileNameThatLooksLikeAFormulaOrHoldsTheSeparatorIsQuoted) {
   }
 }
 
+// A file's name reaches the terminal of whoever reads the report: its control characters are
+// written as escapes there, as in every other message.
+TEST_F(CheckMode, TheReportEscapesControlCharactersInAFileName) {
+  Write("a\x1b[2Jb.pmc", kWrong);
+  const CheckModeResult result = Run({"a\x1b[2Jb.pmc"}, false);
+  EXPECT_NE(result.out.find(Path("a\\e[2Jb.pmc") + ": "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace pm

@@ -4,6 +4,7 @@
 
 #include "console/cp866.h"
 #include "console/messages.h"
+#include "console/printable.h"
 
 namespace pm {
 
@@ -200,7 +201,7 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
                  "\n      " + FailureText(c) + "\n";
       }
     }
-    out += file.file + ": " +
+    out += Printable(file.file) + ": " +
            (file_all == 0 ? std::string(_("no checks at all"))
                           : Format(ngettext("%d of %d check passed", "%d of %d checks passed",
                                             PluralOf(file_all)),
