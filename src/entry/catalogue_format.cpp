@@ -97,13 +97,13 @@ std::string ParseName(std::string_view rest, int line) {
 }
 
 // A plain decimal number, whole: "70000" is 70000, never reduced to 16 bits.
-// `not_number` says so of `word` (its %s).
+// `not_number` says so of `word` (its %s), untranslated: only a failure looks it up.
 long ParseNumber(std::string_view word, int line, const char* not_number) {
   long value = 0;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || error != std::errc() || end != word.data() + word.size() || word[0] == '-' ||
       word[0] == '+')
-    Fail(line, Format(not_number, Printable(word).c_str()));
+    Fail(line, Format(_(not_number), Printable(word).c_str()));
   return value;
 }
 
@@ -137,11 +137,11 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   const std::vector<std::string_view> words = WordsOf(text);
   if (words.size() < 2) Fail(line, _("a command needs its number and its code"));
   if (ParseNumber(words[0], line,
-                  _("the command's number is not a plain decimal number: \"%s\"")) != number)
+                  N_("the command's number is not a plain decimal number: \"%s\"")) != number)
     Fail(line,
          Format(_("command %s where command %d was due"), Printable(words[0]).c_str(), number));
   ParsedCommand command{
-      line, ParseNumber(words[1], line, _("the code is not a plain decimal number: \"%s\"")), {}};
+      line, ParseNumber(words[1], line, N_("the code is not a plain decimal number: \"%s\"")), {}};
   const std::size_t code_end =
       static_cast<std::size_t>(words[1].data() - text.data()) + words[1].size();
   const std::string_view rest = Stripped(text.substr(code_end));
@@ -153,7 +153,7 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
     // Two addresses with a blank between them: the comma is missing only where two are due.
     if (addresses.size() > 1 && command.code == OpJump)
       Fail(line, _("the addresses of a jump are written with a comma between them"));
-    const char* not_address = _("an address is not a plain decimal number: \"%s\"");
+    const char* not_address = N_("an address is not a plain decimal number: \"%s\"");
     if (addresses.empty()) command.addresses.push_back(ParseNumber(piece, line, not_address));
     for (std::string_view address : addresses)
       command.addresses.push_back(ParseNumber(address, line, not_address));
@@ -271,7 +271,7 @@ class Parser {
     task_ = word == kTaskWord;
     if (task_) {
       NeedVersion2(number,
-                   _("a task needs version 2 of the format: write \"%s\" on the first line"));
+                   N_("a task needs version 2 of the format: write \"%s\" on the first line"));
     } else if (++programs_ > kCatalogueCapacity) {
       Fail(number,
            Format(ngettext("more than %d program", "more than %d programs", kCatalogueCapacity),
@@ -290,16 +290,16 @@ class Parser {
     in_program_ = true;
   }
 
-  // `needs` says what needs version 2, and which first line gives it (its %s).
+  // `needs` says what needs version 2, and which first line gives it (its %s), untranslated.
   void NeedVersion2(int number, const char* needs) const {
     if (version_ < 2)
-      Fail(number, Format(needs, std::string(kCatalogueFirstLineWithChecks).c_str()));
+      Fail(number, Format(_(needs), std::string(kCatalogueFirstLineWithChecks).c_str()));
   }
 
   // "check BEFORE -> AFTER", "check BEFORE ~> PATTERN", "check BEFORE -> fault".
   void TakeCheck(const std::vector<std::string_view>& words, int number) {
     NeedVersion2(number,
-                 _("a check needs version 2 of the format: write \"%s\" on the first line"));
+                 N_("a check needs version 2 of the format: write \"%s\" on the first line"));
     if (!in_program_) Fail(number, _("a check before the first program or task"));
     if (commands_ended_)
       Fail(number,

@@ -37,6 +37,7 @@ said() {
 
 printf 'postmachine catalogue 1\nprogram "x"\n1 7\n' >"$work/code.pmc"
 printf 'postmachine catalogue 1\nprogram "x"\n1 2 1,1\n' >"$work/addresses.pmc"
+printf 'postmachine catalogue 1\nprogram "x"\n1 x\n' >"$work/letter.pmc"
 printf 'postmachine catalogue 2\nprogram "x"\n1 6\ncheck [.] -> [.]\n' >"$work/one.pmc"
 cp "$work/one.pmc" "$work/two.pmc"
 
@@ -45,6 +46,7 @@ cases=(
   "usage|out|--help|usage: postmachine [--] [FILE]|использование: postmachine [--] [ФАЙЛ]"
   "unknown option|err|--bogus|postmachine: unknown option --bogus|postmachine: неизвестный параметр --bogus"
   "a bad file|err|$work/code.pmc|postmachine: $work/code.pmc:3: code 7 is not one of 1 to 6|postmachine: $work/code.pmc:3: код 7 — не число от 1 до 6"
+  "a word for a number|err|$work/letter.pmc|postmachine: $work/letter.pmc:3: the code is not a plain decimal number: \"x\"|postmachine: $work/letter.pmc:3: код — не простое десятичное число: «x»"
   "a plural in a bad file|err|$work/addresses.pmc|postmachine: $work/addresses.pmc:3: code 2 takes 1 address, not 2|postmachine: $work/addresses.pmc:3: у кода 2 1 адрес, а не 2"
   "a missing folder|err|$work/nowhere/tasks.pmc|postmachine: $work/nowhere/tasks.pmc: there is no folder $work/nowhere|postmachine: $work/nowhere/tasks.pmc: нет папки $work/nowhere"
   "not a terminal|err|$work/one.pmc|postmachine: standard input and output must be a terminal|postmachine: стандартный ввод и вывод должны быть терминалом"
