@@ -2,8 +2,8 @@
 // gettext: _("text") is the text's translation in the catalogue gettext picked (LANGUAGE,
 // LC_ALL, LC_MESSAGES, LANG, as gettext reads them), or the text itself; N_("text") only
 // marks a text for xgettext, to be looked up later; ngettext(one, many, n) is the form that
-// goes with a number (Russian has three). The source texts are English; the
-// screens' own texts are the program's and never go through here.
+// goes with a number (Russian has three). The source texts are English. The screens' own
+// texts are the program's and never go through here.
 #pragma once
 
 #include <libintl.h>
