@@ -8,6 +8,19 @@
 namespace pm {
 namespace {
 
+// The command line of `postmachine` and these words.
+CommandLine Parsed(const std::vector<const char*>& words) {
+  std::vector<const char*> argv = {"postmachine"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Shown(const std::vector<const char*>& words) {
+  std::string shown;
+  for (const char* word : words) shown += std::string(word) + " ";
+  return shown;
+}
+
 struct LineCase {
   std::vector<const char*> arguments;  // after the program's name
   CommandLine::Action action;
@@ -33,11 +46,8 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
       {{"--", ""}, Action::kWrongUse, std::nullopt},
   };
   for (const LineCase& c : cases) {
-    std::vector<const char*> argv = {"postmachine"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    std::string shown;
-    for (const char* a : c.arguments) shown += std::string(a) + " ";
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
     EXPECT_EQ(line.action, c.action) << shown;
     EXPECT_EQ(line.file, c.file) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown;
@@ -97,11 +107,8 @@ TEST(CommandLine, ReadsTheCheckMode) {
       {{"--", "--check"}, Action::kRun, std::nullopt, kSteps, std::nullopt, {}},
   };
   for (const CheckLineCase& c : cases) {
-    std::vector<const char*> argv = {"postmachine"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
-    std::string shown;
-    for (const char* a : c.arguments) shown += std::string(a) + " ";
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
     EXPECT_EQ(line.action, c.action) << shown;
     EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown << line.error;
     if (c.action != Action::kCheck) continue;

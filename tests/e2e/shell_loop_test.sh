@@ -7,7 +7,7 @@ bin=$(realpath "$1")
 
 for term in xterm-256color linux; do
   start_interactive_bash
-  type_line "stty -g > '$E2E_DIR/stty.shell'"
+  keep_shell_modes
   type_line "for i in 1 2; do TERM=$term '$bin'; echo \"run \$i went on\"; done"
   wait_for "Для начала pаботы нажмите ESC."
   send Escape
@@ -17,9 +17,7 @@ for term in xterm-256color linux; do
   type_line 'echo "the loop ended: $?"'
   wait_for "the loop ended: 130"
   screen_text | grep -qF "run 1 went on" && fail "the loop went on after Ctrl+C"
-  type_line "stty -g | cmp -s - '$E2E_DIR/stty.shell' && echo 'the modes the shell left'"
-  wait_for "the modes the shell left"
-  expect_shell_text_plain "the modes the shell left"
+  expect_shell_modes_kept
   tm kill-server
 done
 echo "1 passed, 0 failed"

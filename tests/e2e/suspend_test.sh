@@ -61,7 +61,7 @@ for term in screen linux; do
   # `wait` returns when the job changes: 128 and the signal that stopped or ended it. Taking
   # the terminal back from the background would stop it by SIGTTOU (150), not SIGTSTP (148).
   start_interactive_bash
-  type_line "stty -g > '$E2E_DIR/stty.shell'"
+  keep_shell_modes
   to_main_menu_and_stop $term
   type_line 'bg; wait %1; echo "after bg: $?"'
   wait_for "after bg: 148"
@@ -72,9 +72,7 @@ for term in screen linux; do
   wait_process_ended "$pid"
   type_line 'wait %1; echo "after kill: $?"'
   wait_for "after kill: 143"
-  type_line "stty -g | cmp -s - '$E2E_DIR/stty.shell' && echo 'the modes the shell left'"
-  wait_for "the modes the shell left"
-  expect_shell_text_plain "the modes the shell left"
+  expect_shell_modes_kept
   tm kill-server
 done
 echo "1 passed, 0 failed"

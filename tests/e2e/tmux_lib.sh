@@ -61,6 +61,16 @@ type_line() {
   send Enter
 }
 
+# The interactive shell's terminal modes, kept for expect_shell_modes_kept.
+keep_shell_modes() { type_line "stty -g > '$E2E_DIR/stty.shell'"; }
+
+# The shell is back with the modes it had at keep_shell_modes, and its text is plain.
+expect_shell_modes_kept() {
+  type_line "stty -g | cmp -s - '$E2E_DIR/stty.shell' && echo 'the modes the shell left'"
+  wait_for "the modes the shell left"
+  expect_shell_text_plain "the modes the shell left"
+}
+
 # expect_shell_text_plain TEXT: the line where TEXT stands shows it in the terminal's own
 # colours and attributes (capture-pane -e writes none for them), and the cursor is visible.
 expect_shell_text_plain() {
