@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,12 +233,7 @@ bool KeysDroppedWhileTooSmall(const char* path) {
   return EndedBy(p, seen, SIGTERM);
 }
 
-struct Case {
-  const char* name;
-  std::function<bool(const char*)> run;
-};
-
-const Case kCases[] = {
+const pm::test::PtyCase kCases[] = {
     {"signals_to_main_thread", SignalsGoToTheMainThread},
     {"signal_while_starting", SignalWhileStarting},
     {"keys_while_too_small", KeysDroppedWhileTooSmall},
@@ -248,13 +242,5 @@ const Case kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3)
-    for (const Case& c : kCases)
-      if (std::strcmp(argv[2], c.name) == 0) {
-        if (!c.run(argv[1])) return 1;
-        std::printf("1 passed, 0 failed\n");
-        return 0;
-      }
-  std::fprintf(stderr, "usage: pty_console PROGRAM CASE\n");
-  return 2;
+  return pm::test::RunNamedCase(argc, argv, kCases);
 }

@@ -222,12 +222,7 @@ bool KeysAroundLateAnswersAreKept(const char* path, const std::string& order) {
   return EndsBy(t, SIGTERM);
 }
 
-struct Case {
-  const char* name;
-  std::function<bool(const char*)> run;
-};
-
-const Case kCases[] = {
+const pm::test::PtyCase kCases[] = {
     {"esc_at_once", EscAtOnceAndTheFarewellPops},
     {"ctrl_c", CtrlCEndsBySigint},
     {"sigterm", SigtermPops},
@@ -243,16 +238,5 @@ const Case kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: pty_keyboard_protocol PROGRAM CASE\n");
-    return 2;
-  }
-  for (const Case& c : kCases) {
-    if (std::string(argv[2]) != c.name) continue;
-    const bool passed = c.run(argv[1]);
-    std::printf("%d passed, %d failed\n", passed ? 1 : 0, passed ? 0 : 1);
-    return passed ? 0 : 1;
-  }
-  std::fprintf(stderr, "no case %s\n", argv[2]);
-  return 2;
+  return pm::test::RunNamedCase(argc, argv, kCases);
 }

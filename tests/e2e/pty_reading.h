@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -56,6 +59,25 @@ inline std::string ReadPtyUntil(int master, std::string seen, const std::string&
                                 std::chrono::milliseconds limit) {
   return ReadPty(master, std::move(seen), limit,
                  [&](const std::string& s) { return s.find(wanted) != std::string::npos; });
+}
+
+// One case of a test program that runs one named case of several on PROGRAM.
+struct PtyCase {
+  const char* name;
+  std::function<bool(const char*)> run;
+};
+
+// `TEST PROGRAM CASE`: runs the case named CASE; 0 when it passed, 1 when not, 2 for bad use.
+inline int RunNamedCase(int argc, char** argv, std::span<const PtyCase> cases) {
+  if (argc == 3)
+    for (const PtyCase& c : cases)
+      if (std::strcmp(argv[2], c.name) == 0) {
+        const bool passed = c.run(argv[1]);
+        std::printf("%d passed, %d failed\n", passed ? 1 : 0, passed ? 0 : 1);
+        return passed ? 0 : 1;
+      }
+  std::fprintf(stderr, "usage: %s PROGRAM CASE (a case of its own)\n", argv[0]);
+  return 2;
 }
 
 }  // namespace pm::test
