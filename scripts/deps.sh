@@ -53,6 +53,14 @@ declare -A check=(
   [man-db]="command -v man"
   [groff-base]="command -v groff"
   [libbenchmark-dev]="have /usr/lib/*/cmake/benchmark/benchmarkConfig.cmake"
+  # dpkg-buildpackage asks for it whatever debian/control says: make, the C library's
+  # headers, g++ with its recommends. Installing g++ without recommends does not bring it.
+  [build-essential]="have /usr/share/build-essential/list"
+  # A desktop's fonts, of other metrics than the DejaVu a bare system has: the page must lay
+  # out alike with them (the browser tests run with what users have).
+  [fonts-dejavu-core]="have /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+  [fonts-noto-mono]="have /usr/share/fonts/truetype/noto/NotoMono-Regular.ttf"
+  [fonts-urw-base35]="have /usr/share/fonts/opentype/urw-base35/*.otf"
 )
 
 # What each target needs; the README's table of them is checked against this.
@@ -62,12 +70,14 @@ declare -A profile=(
   [build]="$build"
   [web]="$web"
   [install]="$build emscripten"
-  # debian/control's Build-Depends, the tests' among them, and the tools.
-  [deb]="$build emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
+  # debian/control's Build-Depends and Build-Depends-Indep, the tests' among them, the
+  # build essentials dpkg-buildpackage takes for granted, and the tools.
+  [deb]="$build build-essential emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
-  [test]="$build emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang libclang-rt-dev
-          chromium nodejs npm dpkg-dev debhelper lintian man-db groff-base"
+  [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
+          libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
+          dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.

@@ -47,12 +47,32 @@ for profile in "${profile_of[@]}"; do
   [ -n "${seen[$profile]:-}" ] || fail "the README's table has no row for the profile $profile"
 done
 
-# make deb installs what dpkg-buildpackage will ask for: debian/control's Build-Depends.
+# make deb installs everything dpkg-buildpackage will ask for: debian/control's Build-Depends
+# and Build-Depends-Indep (a -b build wants both), and build-essential, which
+# dpkg-checkbuilddeps adds to them unasked.
+build_depends=$(sed -n '/^Build-Depends\(-Indep\)\?:/,/^[A-Z][A-Za-z-]*:/{/^Build-Depends\(-Indep\)\?:/!{/^[A-Z]/d}; p}' \
+  debian/control | sed 's/^Build-Depends\(-Indep\)\?://' | tr ',' '\n' | grep -o '^ *[a-z0-9.+-]*' |
+  sed 's/-compat$//')
+[ -n "$build_depends" ] || fail "debian/control names no build dependency"
 deb=" $(bash scripts/deps.sh --list deb) "
-for package in $(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control | sed 's/^Build-Depends://' |
-  grep -o '^ *[a-z0-9.+-]*' | sed 's/-compat$//'); do
+for package in $build_depends build-essential; do
   [[ "$deb" == *" $package "* ]] || fail "make deb does not install the build dependency $package"
 done
+
+# A target that runs others needs all they need: make test runs every build, the fuzzers, the
+# page's tests, the package's build and the benchmarks once; make bench builds the page too.
+# profile | the profiles of what it runs
+readonly kRunsOthers="test|build web install deb sanitize release bench
+bench|build web
+install|build web"
+while IFS='|' read -r profile others; do
+  has=" $(bash scripts/deps.sh --list "$profile") "
+  for other in $others; do
+    for package in $(bash scripts/deps.sh --list "$other"); do
+      [[ "$has" == *" $package "* ]] || fail "make $profile runs what needs $package ($other) but does not install it"
+    done
+  done
+done <<<"$kRunsOthers"
 
 [ "$failures" -eq 0 ] || { echo "0 passed, 1 failed"; exit 1; }
 echo "1 passed, 0 failed"
