@@ -40,8 +40,10 @@ run: build
 STAGES_LOG := $(BUILD)/make-test-stages.log
 STAGE := STAGE_LOG=$(CURDIR)/$(STAGES_LOG) bash scripts/stage.sh
 SUBMAKE := $(MAKE) --no-print-directory
-# The package builds offline: as root (CI) `make test` proves it without a network.
-NETLESS := $(if $(filter 0,$(shell id -u)),unshare -n)
+# The package builds offline: where a network namespace of its own can be made (root with
+# CAP_SYS_ADMIN, as CI is) `make test` proves it without a network; elsewhere (a container's
+# root, another user) it builds as it is and says so.
+NETLESS := $(if $(shell unshare -n true 2>/dev/null && echo yes),unshare -n)
 test:
 	@mkdir -p $(BUILD) && rm -f $(STAGES_LOG)
 	@$(STAGE) deps $(SUBMAKE) deps
@@ -54,6 +56,7 @@ test:
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
 	@$(STAGE) ctest-$(BUILD) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(STAGE) ctest-$(WEB_BUILD) ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+	@$(if $(NETLESS),,echo "the package is built with the network: unshare -n is refused here")
 	@$(STAGE) deb $(NETLESS) $(SUBMAKE) deb
 	@$(STAGE) package-test bash tests/package/deb_test.sh $(DEB_BUILD)
 	@$(STAGE) install-test bash tests/package/install_test.sh

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +74,16 @@ int InChild(const std::function<int()>& check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-bool Root() {
-  return geteuid() == 0;
+// What a test needs of the system, tried first in a child that keeps the change to itself:
+// "" when it is allowed, else why not. A test asks for the right it needs, not for uid 0:
+// the root of a container or a chroot may lack it, and another user has none of them. Only
+// a refusal skips; any other failure is the test's own.
+std::string Refusal(const char* what, const std::function<bool()>& attempt) {
+  const int error = InChild([&] { return attempt() ? 0 : errno; });
+  if (error == EPERM || error == EACCES || error == EINVAL)
+    return std::string(what) + " is refused here: " + std::strerror(error);
+  EXPECT_EQ(error, 0) << what << ": " << std::strerror(error);
+  return "";
 }
 
 // As the user nobody, who has no rights on the test's files (the tests run as root).
@@ -134,9 +144,9 @@ TEST_F(Document, ASaveReplacesTheContentsAndKeepsThePermissionBits) {
 }
 
 TEST_F(Document, ASaveByRootKeepsTheOwnerAndTheGroup) {
-  if (!Root()) GTEST_SKIP() << "only root can give a file to another user";
   Write(Path("tasks.pmc"), "old\n");
-  ASSERT_EQ(chown(Path("tasks.pmc").c_str(), 65534, 65534), 0);
+  if (chown(Path("tasks.pmc").c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "giving a file to another user is refused here: " << std::strerror(errno);
   DocumentFile file;
   ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
   EXPECT_EQ(file.Replace("new\n"), "");
@@ -175,61 +185,84 @@ TEST_F(Document, ASymbolicLinkIsWrittenThroughToItsTarget) {
 // Another name for the file a first program holds, and where a second one looks from.
 struct OtherName {
   const char* what;
-  bool needs_root;
-  std::function<std::string(Document&)> name;  // run in the second program's process
+  const char* path;                           // under the test's folder
+  std::function<void(const Document&)> make;  // once, after a save: the links
+  // In the second program's process before it opens the path; false with errno if refused.
+  std::function<bool(const Document&)> enter;
 };
 
-TEST_F(Document, OneProgramAtATimeWhateverTheNameOrNamespaceAndAcrossSaves) {
+void NoLinks(const Document&) {}
+bool StayHere(const Document&) {
+  return true;
+}
+
+// A mount namespace of its own, where the bind mount stays: util-linux's unshare does the
+// same. Where "/" is no mount point (a chroot) it cannot be made private: EINVAL.
+bool BindTheFolderOntoMounted(const Document& d) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(d.folder.c_str(), d.Path("mounted").c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+struct OneProgramAtATime : Document, testing::WithParamInterface<OtherName> {};
+
+TEST_P(OneProgramAtATime, WhateverTheNameOrNamespaceAndAcrossSaves) {
+  const OtherName& c = GetParam();
   Write(Path("tasks.pmc"), "x\n");
-  const OtherName cases[] = {
-      {"the same path", false, [](Document& d) { return d.Path("tasks.pmc"); }},
-      {"another spelling", false, [](Document& d) { return d.Path("./tasks.pmc"); }},
-      {"a symbolic link", false,
-       [](Document& d) {
-         fs::create_symlink("tasks.pmc", d.folder / "symbolic.pmc");
-         return d.Path("symbolic.pmc");
-       }},
-      {"a hard link", false,
-       [](Document& d) {
-         fs::create_hard_link(d.folder / "tasks.pmc", d.folder / "hard.pmc");
-         return d.Path("hard.pmc");
-       }},
-      {"a bind mount", true,
-       [](Document& d) {
-         fs::create_directory(d.folder / "mounted");
-         if (unshare(CLONE_NEWNS) != 0 ||
-             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             mount(d.folder.c_str(), (d.folder / "mounted").c_str(), nullptr, MS_BIND, nullptr) !=
-                 0)
-           _exit(7);
-         return d.Path("mounted/tasks.pmc");
-       }},
-      {"another network namespace", true,
-       [](Document& d) {
-         if (unshare(CLONE_NEWNET) != 0) _exit(7);
-         return d.Path("tasks.pmc");
-       }},
+  const auto second_opens = [&] {
+    return InChild([&] {
+      if (!c.enter(*this)) return 7;
+      DocumentFile second;
+      switch (second.Open(Path(c.path), 100, kBlank)) {
+        case DocumentFile::Opened::kOk: return 0;
+        case DocumentFile::Opened::kLocked: return 1;
+        default: return 6;
+      }
+    });
   };
   DocumentFile first;
   ASSERT_EQ(first.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
   ASSERT_EQ(first.Replace("y\n"), "");  // the file is a new one now; the lock holds
-  for (const OtherName& c : cases) {
-    if (c.needs_root && !Root()) {
-      std::printf("skipped: %s needs root\n", c.what);
-      continue;
-    }
-    EXPECT_EQ(InChild([&] {
-                DocumentFile second;
-                return second.Open(c.name(*this), 100, kBlank) == DocumentFile::Opened::kLocked ? 0
-                                                                                                : 6;
-              }),
-              0)
-        << c.what;
-  }
+  c.make(*this);
+  if (const std::string why = Refusal(c.what, [&] { return c.enter(*this); }); !why.empty())
+    GTEST_SKIP() << why;
+  EXPECT_EQ(second_opens(), 1) << "not refused while the first program holds the file";
   first.Close();
-  DocumentFile after;
-  EXPECT_EQ(after.Open(Path("hard.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  EXPECT_EQ(second_opens(), 0) << "refused once the first program let the file go";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Document, OneProgramAtATime,
+    testing::Values(OtherName{"the same path", "tasks.pmc", NoLinks, StayHere},
+                    OtherName{"another spelling", "./tasks.pmc", NoLinks, StayHere},
+                    OtherName{"a symbolic link", "symbolic.pmc",
+                              [](const Document& d) {
+                                fs::create_symlink("tasks.pmc", d.folder / "symbolic.pmc");
+                              },
+                              StayHere},
+                    OtherName{"a hard link", "hard.pmc",
+                              [](const Document& d) {
+                                fs::create_hard_link(d.folder / "tasks.pmc", d.folder / "hard.pmc");
+                              },
+                              StayHere},
+                    OtherName{"a bind mount", "mounted/tasks.pmc",
+                              [](const Document& d) { fs::create_directory(d.folder / "mounted"); },
+                              BindTheFolderOntoMounted},
+                    OtherName{"another network namespace", "tasks.pmc", NoLinks,
+                              [](const Document&) { return unshare(CLONE_NEWNET) == 0; }}),
+    [](const testing::TestParamInfo<OtherName>& info) {
+      std::string name;
+      bool upper = true;
+      for (const char* c = info.param.what; *c != 0; ++c) {
+        if (*c == ' ') {
+          upper = true;
+        } else {
+          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+          upper = false;
+        }
+      }
+      return name;
+    });
 
 // A save replaces the file between another program's open and its lock: the lock it then gets
 // is on a file no longer at the path, and it must look again, never taking that for its own.
@@ -261,7 +294,8 @@ TEST_F(Document, ATakerLockingAFileJustReplacedLooksAgain) {
 // A user who may only read a file opens it read-only and holds nothing that keeps its
 // writers out: not by opening it, nor by a read lock of their own.
 TEST_F(Document, AReaderNeverKeepsAWriterOut) {
-  if (!Root()) GTEST_SKIP() << "needs root, to run a reader as nobody";
+  if (const std::string why = Refusal("becoming the user nobody", BecomeNobody); !why.empty())
+    GTEST_SKIP() << why;
   Write(Path("tasks.pmc"), "x\n");
   chmod(folder.c_str(), 0755);
   for (const bool read_lock : {false, true}) {
@@ -364,7 +398,13 @@ struct ReadOnlyCase {
 
 // Decided at the start from what the system says, so that no save certain to fail is tried.
 TEST_F(Document, ReadOnlyWhenASaveCannotWork) {
-  if (!Root()) GTEST_SKIP() << "needs root, to make files that nobody cannot write";
+  const auto give_and_take_back = [&] {
+    return chown(folder.c_str(), 65534, 65534) == 0 &&
+           chown(folder.c_str(), getuid(), getgid()) == 0;
+  };
+  for (const std::string& why : {Refusal("becoming the user nobody", BecomeNobody),
+                                 Refusal("giving a folder to the user nobody", give_and_take_back)})
+    if (!why.empty()) GTEST_SKIP() << why;
   const ReadOnlyCase cases[] = {
       {"a file nobody cannot write",
        [](Document& d) {

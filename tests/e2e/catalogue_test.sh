@@ -44,15 +44,20 @@ ln -s tasks.pmc "$work/symbolic.pmc"
 for other in hard.pmc symbolic.pmc; do
   expect_refused "postmachine: $work/$other: $kLocked" "$bin" "$work/$other"
 done
-if [ "$(id -u)" = 0 ] && unshare -n -m true 2>/dev/null; then
+# Each only where the system allows it: a container's root or a chroot may refuse them.
+if unshare -n true 2>/dev/null; then
   expect_refused "postmachine: $work/tasks.pmc: $kLocked" unshare -n "$bin" "$work/tasks.pmc"
-  mkdir "$work/mounted"
+else
+  echo "skipped: another network namespace (unshare -n is refused here)"
+fi
+mkdir "$work/mounted"
+if unshare -m sh -c 'mount --bind "$1" "$2"' - "$work" "$work/mounted" 2>/dev/null; then
   expect_refused "postmachine: $work/mounted/tasks.pmc: $kLocked" unshare -m sh -c \
     'mount --bind "$1" "$2" && exec "$3" "$2/tasks.pmc"' - "$work" "$work/mounted" "$bin"
-  rmdir "$work/mounted"
 else
-  echo "skipped: another network namespace and a bind mount need root and unshare"
+  echo "skipped: a bind mount (unshare -m and mount --bind are refused here)"
 fi
+rmdir "$work/mounted"
 rm "$work/hard.pmc" "$work/symbolic.pmc"
 send Escape
 wait_for "ВАРИАНТЫ РАБОТЫ:"
@@ -126,9 +131,8 @@ $("$bin" --help)" "$bin" ""
 rm -r "$work/fifo.pmc" "$work/folder.pmc"
 
 # Root saving another user's file leaves it theirs.
-if [ "$(id -u)" = 0 ]; then
-  printf 'postmachine catalogue 1\n' > "$work/theirs.pmc"
-  chown 65534:65534 "$work/theirs.pmc"
+printf 'postmachine catalogue 1\n' > "$work/theirs.pmc"
+if [ "$(id -u)" = 0 ] && chown 65534:65534 "$work/theirs.pmc" 2>/dev/null; then
   PROGRAM_ARGS="$work/theirs.pmc" start_at_main_menu "$bin"
   type_program "шаг"
   [ "$(quit_from_modes_menu)" = 0 ] || fail "no clean end with another user's file"
@@ -137,7 +141,7 @@ if [ "$(id -u)" = 0 ]; then
     fail "the save gave the file to $(stat -c %U:%G "$work/theirs.pmc")"
   tm kill-server
 else
-  echo "skipped: giving a file to another user needs root"
+  echo "skipped: giving a file to another user needs root and chown (refused here)"
 fi
 
 # save_fails WHAT REASON: the entry screen says so and the end reports it with exit code 1.

@@ -25,7 +25,13 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$copy"
   mkdir "$work/home" && chown nobody:nogroup "$work/home"
-  as_user=(unshare -n setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home")
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home")
+  # Offline where a network namespace can be made; a container's root may not make one.
+  if unshare -n true 2>/dev/null; then
+    as_user=(unshare -n "${as_user[@]}")
+  else
+    echo "skipped: the build offline (unshare -n is refused here)"
+  fi
 else
   echo "not root: the build as nobody, offline, and the install as root are not tried"
 fi
