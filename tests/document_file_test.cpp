@@ -191,6 +191,11 @@ struct OtherName {
   std::function<bool(const Document&)> enter;
 };
 
+// What ctest shows of a case beside its name.
+void PrintTo(const OtherName& c, std::ostream* out) {
+  *out << c.what;
+}
+
 void NoLinks(const Document&) {}
 bool StayHere(const Document&) {
   return true;
