@@ -140,6 +140,7 @@ deps:
 define run_benchmarks
 	@./$(1)/bench/postmachine_bench $(1)/postmachine $(1)/bench/postmachine_echo \
 	  $(1)/bench/postmachine_core_bench
+	@./$(1)/bench/postmachine_core_bench
 	@./$(1)/bench/postmachine_catalogue_bench $(1)/postmachine $(1)
 	@./$(1)/bench/postmachine_check_bench
 	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "driver.h"
-#include "quick.h"
 #include "entry/catalogue_format.h"
+#include "quick.h"
 #include "shell/file_catalogue.h"
 
 namespace bench {

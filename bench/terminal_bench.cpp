@@ -166,10 +166,15 @@ void MeasureProtocolEsc(const std::string& program_path, PtySession& echo, Figur
   program.Session().WaitForExit(5s);
 }
 
-// Items per second of each benchmark of the core, from Google Benchmark's CSV output.
+// Items per second of the core's command benchmarks, from Google Benchmark's CSV output. Only
+// those run: the CSV writer (1.7) aborts at a benchmark with counters the first had not.
 std::map<std::string, double> CoreFigures(const std::string& core_bench) {
   std::map<std::string, double> out;
-  FILE* pipe = popen((core_bench + " --benchmark_format=csv 2>/dev/null").c_str(), "r");
+  FILE* pipe = popen(
+      (core_bench + " --benchmark_format=csv '--benchmark_filter=^(ExecuteOnly|RunLoopIntoModel)$'"
+                    " 2>/dev/null")
+          .c_str(),
+      "r");
   if (pipe == nullptr) throw std::runtime_error("the core benchmark did not start");
   char line[4096];
   int items_column = -1;
