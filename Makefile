@@ -1,7 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Both first install what is
 # missing, then configure and build: the terminal program into build/, the sanitizer build
 # into build-san/, the page into build-web/. `make bench` measures the Release build in
-# build-bench/ and the page of build-web/ (docs/benchmarks.md).
+# build-bench/ and the page of build-web/ (docs/benchmarks.md); `make test` runs every benchmark
+# once, quickly, so that one that no longer builds or runs fails.
 BUILD := build
 SAN_BUILD := build-san
 WEB_BUILD := build-web
@@ -23,8 +24,8 @@ CATALOGUE_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: all run test build sanitize release fuzz soak web screens bench deps format clean install \
-  uninstall deb po
+.PHONY: all run test build sanitize release fuzz soak web screens bench bench-quick deps format \
+  clean install uninstall deb po
 
 # `make`, then `sudo make install`: what is installed is built here as the user.
 all:
@@ -51,6 +52,7 @@ test:
 	@$(STAGE) sanitize $(SUBMAKE) sanitize
 	@$(STAGE) release $(SUBMAKE) release
 	@$(STAGE) web $(SUBMAKE) web
+	@$(STAGE) bench-quick $(SUBMAKE) bench-quick
 	@$(STAGE) fuzz $(SUBMAKE) fuzz FUZZ_TIME=60
 	@$(STAGE) ctest-$(SAN_BUILD) \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E 'e2e|compile_fail'
@@ -136,17 +138,37 @@ screens: web
 deps:
 	@bash scripts/deps.sh
 
+# Every benchmark, on the program and the benchmarks built in the folder $(1), then the page of
+# build-web/. Each exits non-zero when it goes wrong; a figure off its target is no failure.
+define run_benchmarks
+	@./$(1)/bench/postmachine_bench $(1)/postmachine $(1)/bench/postmachine_echo \
+	  $(1)/bench/postmachine_core_bench
+	@./$(1)/bench/postmachine_core_bench
+	@./$(1)/bench/postmachine_catalogue_bench $(1)/postmachine $(1)
+	@./$(1)/bench/postmachine_check_bench
+	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
+endef
+
 bench:
 	@bash scripts/deps.sh bench
 	@test -f $(BENCH_BUILD)/build.ninja || cmake -S . -B $(BENCH_BUILD) -G Ninja $(WERROR) \
 	  -DCMAKE_BUILD_TYPE=Release -DPOSTMACHINE_BENCH=ON -DBUILD_TESTING=OFF
 	@cmake --build $(BENCH_BUILD)
-	@./$(BENCH_BUILD)/bench/postmachine_bench $(BENCH_BUILD)/postmachine \
-	  $(BENCH_BUILD)/bench/postmachine_echo $(BENCH_BUILD)/bench/postmachine_core_bench
-	@./$(BENCH_BUILD)/bench/postmachine_catalogue_bench $(BENCH_BUILD)/postmachine $(BENCH_BUILD)
-	@./$(BENCH_BUILD)/bench/postmachine_check_bench
-	@$(MAKE) --no-print-directory web
-	@POSTMACHINE_WEB_DIR=$(CURDIR)/$(WEB_BUILD) node bench/web_bench.mjs
+	@$(SUBMAKE) web
+	$(call run_benchmarks,$(BENCH_BUILD))
+
+# make test's run of every benchmark, a few repetitions each (POSTMACHINE_BENCH_QUICK=1): a
+# benchmark that no longer builds or runs fails it, its figures are not looked at. The
+# benchmarks are built into make release's g++ folder, whose program is the Release build
+# make bench measures: a few more files to compile rather than a third build of everything.
+# That folder keeps them from then on (POSTMACHINE_BENCH in its cache).
+bench-quick: export POSTMACHINE_BENCH_QUICK := 1
+bench-quick: release web
+	@bash scripts/deps.sh bench
+	@grep -qs '^POSTMACHINE_BENCH:BOOL=ON' $(RELEASE_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(RELEASE_BUILD) -DPOSTMACHINE_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD)
+	$(call run_benchmarks,$(RELEASE_BUILD))
 
 # GNU conventions: `make PREFIX=/opt/pm && sudo make install PREFIX=/opt/pm DESTDIR=/tmp/root`;
 # `make uninstall` with the same PREFIX and DESTDIR takes it back (scripts/install.sh).

@@ -4,15 +4,21 @@
 // modes menu appearing), against the same key without a file.
 //
 // Usage: postmachine_catalogue_bench PROGRAM FOLDER
+// It exits 1 when something goes wrong (a catalogue not loaded or not saved, a screen that
+// never comes). POSTMACHINE_BENCH_QUICK=1 (quick.h) loads and saves twice and types one
+// program each way, for `make test`.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "entry/catalogue_format.h"
+#include "quick.h"
 #include "shell/file_catalogue.h"
 
 namespace bench {
@@ -22,8 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 using pm::test::kDown, pm::test::kEnter, pm::test::kEsc, pm::test::kSpace;
 
-constexpr int kRepeats = 50;
-constexpr int kKeyRepeats = 10;
+const int kRepeats = Repeats(50, 2);
+const int kKeyRepeats = Repeats(10, 1);
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -62,7 +68,9 @@ pm::CatalogueText Catalogue(int programs) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("could not write " + path);
 }
 
 // Space at the end of a new program's entry, with or without a file behind the catalogue.
@@ -84,6 +92,47 @@ double SpaceAnswerMs(const std::string& program, const std::vector<std::string>&
   return Median(times);
 }
 
+int Measure(const std::string& program, const std::string& where) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(where) / "catalogue-bench";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string full = (folder / "full.pmc").string();
+  WriteFile(full, pm::FormatCatalogue(Catalogue(30)));
+
+  std::string message;
+  const double load_ms = MedianMs(kRepeats, [&] {
+    pm::FileCatalogue catalogue;
+    if (!catalogue.Open(full, message)) throw std::runtime_error(message);
+  });
+  pm::FileCatalogue catalogue;
+  if (!catalogue.Open(full, message)) throw std::runtime_error(message);
+  pm::MachineState st;
+  catalogue.Fill(st);
+  const double save_ms = MedianMs(kRepeats, [&] {
+    if (catalogue.Keep(st) != pm::CatalogueStore::Kept::kSaved || catalogue.Unsaved())
+      throw std::runtime_error("the catalogue was not saved: " + catalogue.EndReport());
+  });
+
+  const std::string twenty = (folder / "twenty.pmc").string();
+  WriteFile(twenty, pm::FormatCatalogue(Catalogue(20)));
+  const double with_file = SpaceAnswerMs(program, {twenty});
+  const double without_file = SpaceAnswerMs(program, {});
+  std::printf("Catalogue file on %s (%zu bytes when full)\n", folder.c_str(),
+              static_cast<std::size_t>(fs::file_size(full)));
+  std::printf("  load a full catalogue (read, check, parse)   median %.2f ms of %d\n", load_ms,
+              kRepeats);
+  std::printf("  save a full catalogue (write, sync, rename)  median %.2f ms of %d\n", save_ms,
+              kRepeats);
+  std::printf("  Space ending an entry, answer with a file    median %.2f ms of %d\n", with_file,
+              kKeyRepeats);
+  std::printf("  the same without a file                      median %.2f ms of %d\n", without_file,
+              kKeyRepeats);
+  std::printf("  the delay a save adds to the answer          %.2f ms\n", with_file - without_file);
+  fs::remove_all(folder);
+  return 0;
+}
+
 }  // namespace
 
 }  // namespace bench
@@ -93,39 +142,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PROGRAM FOLDER\n", argv[0]);
     return 2;
   }
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::path(argv[2]) / "catalogue-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const std::string full = (folder / "full.pmc").string();
-  bench::WriteFile(full, pm::FormatCatalogue(bench::Catalogue(30)));
-
-  std::string message;
-  const double load_ms = bench::MedianMs(bench::kRepeats, [&] {
-    pm::FileCatalogue catalogue;
-    if (!catalogue.Open(full, message)) std::fprintf(stderr, "%s", message.c_str());
-  });
-  pm::FileCatalogue catalogue;
-  catalogue.Open(full, message);
-  pm::MachineState st;
-  catalogue.Fill(st);
-  const double save_ms = bench::MedianMs(bench::kRepeats, [&] { catalogue.Keep(st); });
-
-  const std::string twenty = (folder / "twenty.pmc").string();
-  bench::WriteFile(twenty, pm::FormatCatalogue(bench::Catalogue(20)));
-  const double with_file = bench::SpaceAnswerMs(argv[1], {twenty});
-  const double without_file = bench::SpaceAnswerMs(argv[1], {});
-  std::printf("Catalogue file on %s (%zu bytes when full)\n", folder.c_str(),
-              static_cast<std::size_t>(fs::file_size(full)));
-  std::printf("  load a full catalogue (read, check, parse)   median %.2f ms of %d\n", load_ms,
-              bench::kRepeats);
-  std::printf("  save a full catalogue (write, sync, rename)  median %.2f ms of %d\n", save_ms,
-              bench::kRepeats);
-  std::printf("  Space ending an entry, answer with a file    median %.2f ms of %d\n", with_file,
-              bench::kKeyRepeats);
-  std::printf("  the same without a file                      median %.2f ms of %d\n", without_file,
-              bench::kKeyRepeats);
-  std::printf("  the delay a save adds to the answer          %.2f ms\n", with_file - without_file);
-  fs::remove_all(folder);
-  return 0;
+  try {
+    return bench::Measure(argv[1], argv[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "postmachine_catalogue_bench: %s\n", e.what());
+    return 1;
+  }
 }

@@ -46,7 +46,7 @@ void CheckSteps(benchmark::State& state) {
   check.after.marked = {true};
   for (auto _ : state) {
     const pm::CheckOutcome outcome = pm::RunCheck(program, check);
-    if (outcome.steps != kLongestCaseCommands) state.SkipWithError("an unexpected course");
+    if (outcome.steps != kLongestCaseCommands) bench::Fail(state, "an unexpected course");
     benchmark::DoNotOptimize(outcome);
   }
   state.SetItemsProcessed(state.iterations() * kLongestCaseCommands);
@@ -77,7 +77,7 @@ void ChecksOfTheExampleTasks(benchmark::State& state) {
         ++checks;
       }
   }
-  if (checks == 0) state.SkipWithError("no checks in examples/tasks.pmc");
+  if (checks == 0) bench::Fail(state, "no checks in examples/tasks.pmc");
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(checks));
 }
 BENCHMARK(ChecksOfTheExampleTasks)->Unit(benchmark::kMicrosecond);
@@ -99,7 +99,7 @@ void ClassOfThirty(benchmark::State& state) {
       files.push_back(pm::CheckCatalogue("s.pmc", text, &teacher, pm::kDefaultStepLimit));
     }
     benchmark::DoNotOptimize(pm::GradeSheet(files, pm::GradeColumns(files, &teacher), ','));
-    if (pm::CheckExitCode(files) != 0) state.SkipWithError("a check of the examples failed");
+    if (pm::CheckExitCode(files) != 0) bench::Fail(state, "a check of the examples failed");
   }
   state.SetItemsProcessed(state.iterations() * kStudents);
 }
@@ -107,4 +107,6 @@ BENCHMARK(ClassOfThirty)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunBenchmarks(argc, argv);
+}

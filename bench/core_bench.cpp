@@ -65,7 +65,7 @@ void ParseFullCatalogue(benchmark::State& state) {
   pm::CatalogueText text;
   pm::CatalogueError error;
   for (auto _ : state) {
-    if (!pm::ParseCatalogue(file, text, error)) state.SkipWithError("the catalogue was refused");
+    if (!pm::ParseCatalogue(file, text, error)) bench::Fail(state, "the catalogue was refused");
     benchmark::DoNotOptimize(text);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<long>(file.size()));
@@ -89,4 +89,6 @@ BENCHMARK(FormatFullCatalogue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunBenchmarks(argc, argv);
+}

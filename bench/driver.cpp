@@ -84,13 +84,15 @@ Update Driver::PressBytes(std::string_view bytes, std::string_view text) {
   if (answer.empty()) throw std::runtime_error("the program did not answer a key");
   Update update = Absorb(answer, kAnswerLimit).front();
   update.latency_ms = Milliseconds(update.first - sent);
-  Expect(text);
+  ReadUntilShown(text, kAnswerLimit, [](const Chunk&, const VirtualTerminal&) {});
   return update;
 }
 
 Update Driver::Press(const pm::test::Key& key, std::string_view text) {
   const Update update = Press(key);
-  Expect(text);
+  // On a loaded machine (make test's quick run beside other work) the program may stop within
+  // its answer for longer than kQuiet: the rest is read as it comes, before the next key.
+  ReadUntilShown(text, kAnswerLimit, [](const Chunk&, const VirtualTerminal&) {});
   return update;
 }
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmark_main.h"
 #include "machine/add_one.h"
 #include "machine/context.h"
 #include "machine/run_screen.h"
@@ -36,7 +37,7 @@ inline void PrepareLongestCase(pm::MachineState& st) {
 }
 
 inline void CheckCommands(benchmark::State& state, long commands) {
-  if (commands != kLongestCaseCommands) state.SkipWithError("the run took an unexpected course");
+  if (commands != kLongestCaseCommands) Fail(state, "the run took an unexpected course");
 }
 
 // Command execution alone: the tape cells the commands touch, no listing, no pace.

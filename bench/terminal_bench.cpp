@@ -3,6 +3,10 @@
 // Every figure stands beside its reference, measured in the same run.
 //
 // Usage: postmachine_bench PROGRAM ECHO_PROGRAM CORE_BENCH
+// It exits 1 when something goes wrong (a screen that never comes, a core benchmark that
+// fails, the terminal's screens other than the model's, the program's exit not 0), never for
+// a figure off its target. POSTMACHINE_BENCH_QUICK=1 (quick.h) presses each key twice and
+// waits a second where it would wait ten, for `make test`; the run stays whole.
 #include <signal.h>
 
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "quick.h"
 #include "report.h"
 
 namespace bench {
@@ -22,8 +27,8 @@ using namespace std::chrono_literals;
 using pm::test::kDown, pm::test::kEnter, pm::test::kEsc, pm::test::kLeft, pm::test::kRight,
     pm::test::kSpace;
 
-constexpr int kPresses = 30;
-constexpr auto kIdleTime = 10s;
+const int kPresses = Repeats(30, 2);
+const auto kIdleTime = Repeats<Clock::duration>(10s, 1s);
 constexpr auto kBlinkGap = 100ms;  // blink toggles come 270 ms apart
 constexpr auto kRunQuiet = 1500ms;
 
@@ -161,11 +166,16 @@ void MeasureProtocolEsc(const std::string& program_path, PtySession& echo, Figur
   program.Session().WaitForExit(5s);
 }
 
-// Items per second of each benchmark of the core, from Google Benchmark's CSV output.
+// Items per second of the core's command benchmarks, from Google Benchmark's CSV output. Only
+// those run: the CSV writer (1.7) aborts at a benchmark with counters the first had not.
 std::map<std::string, double> CoreFigures(const std::string& core_bench) {
   std::map<std::string, double> out;
-  FILE* pipe = popen((core_bench + " --benchmark_format=csv 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
+  FILE* pipe = popen(
+      (core_bench + " --benchmark_format=csv '--benchmark_filter=^(ExecuteOnly|RunLoopIntoModel)$'"
+                    " 2>/dev/null")
+          .c_str(),
+      "r");
+  if (pipe == nullptr) throw std::runtime_error("the core benchmark did not start");
   char line[4096];
   int items_column = -1;
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
@@ -184,7 +194,9 @@ std::map<std::string, double> CoreFigures(const std::string& core_bench) {
     std::erase(name, '"');
     out[name] = std::atof(fields[static_cast<std::size_t>(items_column)].c_str());
   }
-  pclose(pipe);
+  if (pclose(pipe) != 0) throw std::runtime_error(core_bench + " failed");
+  for (const char* name : {"ExecuteOnly", "RunLoopIntoModel"})
+    if (!out.contains(name)) throw std::runtime_error(core_bench + " gave no figure of " + name);
   return out;
 }
 
@@ -221,8 +233,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (bench::Quick()) std::puts("A quick run: a few repetitions each, the figures mean nothing.");
     const bench::Figures f = bench::Measure(argv[1], argv[2], argv[3]);
     bench::PrintReport(f);
+    if (!f.replay.first_difference.empty() || f.replay.keys_compared == 0)
+      throw std::runtime_error("the terminal's screens are not the program's model");
+    if (f.program_exit.status != 0) throw std::runtime_error("the program did not exit with 0");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "postmachine_bench: %s\n", e.what());
     return 1;

@@ -4,6 +4,9 @@
 // inflates past the reader's 1 MiB, up to 1 GiB; and what the page in one file weighs.
 //
 // Usage: POSTMACHINE_WEB_DIR=build-web node bench/web_bench.mjs
+// With POSTMACHINE_BENCH_QUICK=1 every measurement runs a few times only: `make test` runs it
+// so, to know the benchmark still works; its figures then mean nothing. Whatever goes wrong
+// (a wait that never ends, the page saying something else) throws, and node exits non-zero.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -11,10 +14,11 @@ import { brotliCompressSync, constants, createDeflateRaw, gzipSync } from 'node:
 
 import { openAtIntro, startBrowser, webDir } from '../tests/web/support/browser.mjs';
 
-const KEYS = 60;
-const REFUSALS = 10;
+const QUICK = process.env.POSTMACHINE_BENCH_QUICK === '1';
+const KEYS = QUICK ? 4 : 60;
+const REFUSALS = QUICK ? 1 : 10;
 const MIB = 1 << 20;
-const FRAMES = 120;
+const FRAMES = QUICK ? 10 : 120;
 const ONE_FILE = path.join(webDir, 'postmachine.html');
 
 // Nearest rank, as the terminal's figures.
@@ -127,6 +131,8 @@ async function bombFragment(size) {
 // From putting the link into the open page's address to the refusal on the page, and from
 // the hashchange event (the browser done with the address: stamped by a listener put in
 // before the page's own, see stampHashChange) to the refusal: the page's own work. In ms.
+// What the page said is read by its keys (web/catalogue.js), not its words, which are the
+// user's language.
 function timeRefusal(fragment) {
   const line = document.getElementById('catalogue-message');
   line.hidden = true;
@@ -136,7 +142,8 @@ function timeRefusal(fragment) {
       if (line.hidden) return;
       const end = performance.now();
       watch.disconnect();
-      resolve({ whole: end - start, own: end - window.benchHashChangedAt, said: line.textContent });
+      resolve({ whole: end - start, own: end - window.benchHashChangedAt,
+        message: line.dataset.message, fault: line.dataset.fault, said: line.textContent });
     });
     watch.observe(line, { attributes: true, attributeFilter: ['hidden'] });
     location.hash = fragment;
@@ -167,7 +174,9 @@ async function measureRefusals() {
     const own = [], whole = [];
     for (let i = 0; i < REFUSALS; ++i) {
       const seen = await program.page.evaluate(timeRefusal, fragment);
-      if (!seen.said.includes('larger than 1 MiB')) throw new Error(`${what}: the page said ${JSON.stringify(seen.said)}`);
+      if (seen.message !== 'link-refused' || seen.fault !== 'too-large') {
+        throw new Error(`${what}: the page said ${seen.message}/${seen.fault}: ${JSON.stringify(seen.said)}`);
+      }
       own.push(seen.own);
       whole.push(seen.whole);
     }

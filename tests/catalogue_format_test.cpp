@@ -183,6 +183,7 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
     EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
     EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
     EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
+    EXPECT_EQ(error.fault, c.line == 0 ? kFaultTooLarge : kFaultLine) << c.what;
     EXPECT_TRUE(text.programs.empty()) << c.what;
     EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
                              [](char byte) { return byte >= 0 && byte < 32; }))

@@ -33,7 +33,8 @@
   const keepingLine = document.getElementById('catalogue-keeping');
 
   const encoder = new TextEncoder();
-  let check = null;  // the program's reader: bytes -> "" or "LINE: what"
+  // The program's reader: bytes -> { problem: "" or "LINE: what", fault: "" or its kind }.
+  let check = null;
   let current = '';  // the catalogue as the program last reported it
   let saved = '';  // the last text downloaded or opened: nothing in it can be lost
   // What the next life starts with: { bytes, from, checked }; none: the current catalogue.
@@ -44,16 +45,22 @@
 
   // ---- What the page says ----
 
-  function tell(text, fault = false) {
+  // Each message says in data-message what it is, in words of no language, and a refusal
+  // in data-fault what the reader found (CatalogueError::fault): a script (the benchmark,
+  // say) reads those, whatever language the text is in.
+  function tell(text, fault = false, key = '', readerFault = '') {
     messageLine.textContent = text;
     messageLine.title = text;
     messageLine.classList.toggle('fault', fault);
+    messageLine.dataset.message = key;
+    messageLine.dataset.fault = readerFault;
     messageLine.hidden = text === '';
   }
 
   // Stays while the tab keeps its programs to itself though "keep" is ticked.
-  function showKeeping(text) {
+  function showKeeping(text, key = '') {
     keepingLine.textContent = text;
+    keepingLine.dataset.message = key;
     keepingLine.hidden = text === '';
   }
 
@@ -63,12 +70,14 @@
     return m ? 'строка ' + m[1] + ': ' + m[2] : problem;
   }
 
-  function refusalOf(from, problem) {
+  // The reader's refusal of a catalogue from `from`: file-refused, link-refused,
+  // session-refused or storage-refused.
+  function tellRefusal(from, problem, readerFault) {
     const what = from.kind === 'file' ? 'Файл «' + from.name + '» не открыт'
         : from.kind === 'link' ? 'Ссылка на каталог испорчена'
         : from.kind === 'session' ? 'Каталог этой вкладки не прочитан'
         : 'Каталог, хранившийся в браузере, не прочитан';
-    return what + ': ' + placeOf(problem);
+    tell(what + ': ' + placeOf(problem), true, from.kind + '-refused', readerFault);
   }
 
   // ---- The browser's storage ----
@@ -85,7 +94,7 @@
     try {
       localStorage.setItem(STORAGE_KEY, text);
     } catch (error) {
-      tell('Браузер не сохранил каталог: ' + error.message, true);
+      tell('Браузер не сохранил каталог: ' + error.message, true, 'storage-failed');
     }
   }
 
@@ -113,7 +122,7 @@
       sessionStorage.setItem(SESSION_KEY, JSON.stringify({ text: current, saved: current === saved }));
     } catch (error) {
       tell('Браузер не сохранил каталог вкладки: ' + error.message +
-          '. Сохраните каталог в файл, чтобы не потерять программы.', true);
+          '. Сохраните каталог в файл, чтобы не потерять программы.', true, 'session-failed');
     }
   }
 
@@ -181,7 +190,7 @@
   function onStorage(event) {
     if (!holding || event.key !== STORAGE_KEY || event.newValue === null) return;
     releaseStorage();
-    showKeeping(OTHER_TAB_KEEPS);
+    showKeeping(OTHER_TAB_KEEPS, 'other-tab-keeps');
   }
 
   // At the first start with "keep" on: the tab holds the storage when its catalogue is the
@@ -196,7 +205,8 @@
       return;
     }
     if (free) releaseStorage();
-    showKeeping(free ? OTHERS_STORED : OTHER_TAB_KEEPS);
+    if (free) showKeeping(OTHERS_STORED, 'others-stored');
+    else showKeeping(OTHER_TAB_KEEPS, 'other-tab-keeps');
   }
 
   // ---- Links: the catalogue deflated, in base64url, after #catalogue= ----
@@ -298,7 +308,7 @@
       return { bytes: await bytesOfFragment(fragment), from: { kind: 'link' }, checked: false,
         link: location.href.split('#')[0] + fragment };
     } catch (error) {
-      tell('Ссылка на каталог испорчена: она не распаковывается.', true);
+      tell('Ссылка на каталог испорчена: она не распаковывается.', true, 'link-garbled');
       return null;
     }
   }
@@ -341,7 +351,7 @@
         linkField.value = fromLink.link;
         linkField.hidden = false;
         tell('Ссылка на каталог не открыта: в этой вкладке есть несохранённые программы. ' +
-            'Сохраните их и откройте ссылку из поля рядом в адресной строке.', true);
+            'Сохраните их и откройте ссылку из поля рядом в адресной строке.', true, 'link-waiting');
       }
     } else if (fromLink) {
       starts.push(fromLink);
@@ -356,9 +366,9 @@
   // The first good one of `starts`; each bad one is told.
   function goodStart(starts) {
     for (const start of starts) {
-      const problem = start.checked ? '' : check(start.bytes);
+      const { problem, fault } = start.checked ? { problem: '' } : check(start.bytes);
       if (problem === '') return start;
-      tell(refusalOf(start.from, problem), true);
+      tellRefusal(start.from, problem, fault);
     }
     return null;
   }
@@ -378,8 +388,8 @@
     return startBytes.length ? startBytes.length : -1;
   }
 
-  function started(text, refusal) {
-    if (refusal !== '') tell(refusalOf(startFrom, refusal), true);
+  function started(text, refusal, fault) {
+    if (refusal !== '') tellRefusal(startFrom, refusal, fault);
     current = text;
     if (startFrom.kind !== 'last') {
       // Back from the tab's own copy, programs that were saved nowhere still are not.
@@ -400,10 +410,10 @@
   async function openFile(file) {
     const bytes = new Uint8Array(await file.slice(0, MAX_BYTES + 1).arrayBuffer());
     const from = { kind: 'file', name: file.name };
-    const problem = check(bytes);
-    if (problem !== '') return tell(refusalOf(from, problem), true);
+    const { problem, fault } = check(bytes);
+    if (problem !== '') return tellRefusal(from, problem, fault);
     if (!mayReplace()) return tell('');
-    tell('Открыт каталог «' + file.name + '».');
+    tell('Открыт каталог «' + file.name + '».', false, 'file-opened');
     startAfresh({ bytes, from, checked: true });
   }
 
@@ -424,16 +434,17 @@
     const base = linkBase();
     if (base === null) {
       return tell('Ссылка со страницы, открытой с диска, работает только на этом компьютере. ' +
-          'Чтобы передать каталог, сохраните его в файл: «Сохранить каталог».');
+          'Чтобы передать каталог, сохраните его в файл: «Сохранить каталог».', false,
+          'link-from-disk');
     }
     const link = await linkOf(current, base);
     linkField.value = link;
     linkField.hidden = false;
     try {
       await navigator.clipboard.writeText(link);
-      tell('Ссылка на каталог скопирована в буфер обмена.');
+      tell('Ссылка на каталог скопирована в буфер обмена.', false, 'link-copied');
     } catch (error) {
-      tell('Скопируйте ссылку на каталог из поля рядом.');
+      tell('Скопируйте ссылку на каталог из поля рядом.', false, 'link-in-field');
     }
   }
 
@@ -450,7 +461,7 @@
       keepSession();
       return;
     }
-    if (!(await claimStorage())) return showKeeping(OTHER_TAB_KEEPS);
+    if (!(await claimStorage())) return showKeeping(OTHER_TAB_KEEPS, 'other-tab-keeps');
     const stored = storedText();
     if (stored !== null && stored !== current && hasPrograms(stored) &&
         !confirm('В этом браузере хранятся другие программы. Заменить их программами этой вкладки?')) {
@@ -478,13 +489,13 @@
     try {
       bytes = await bytesOfFragment(location.hash);
     } catch (error) {
-      return tell('Ссылка на каталог испорчена: она не распаковывается.', true);
+      return tell('Ссылка на каталог испорчена: она не распаковывается.', true, 'link-garbled');
     }
     if (bytes === null) return;
     history.replaceState(null, '', location.href.split('#')[0]);
     const from = { kind: 'link' };
-    const problem = check(bytes);
-    if (problem !== '') return tell(refusalOf(from, problem), true);
+    const { problem, fault } = check(bytes);
+    if (problem !== '') return tellRefusal(from, problem, fault);
     if (!mayReplace()) return;
     tell('');
     startAfresh({ bytes, from, checked: true });

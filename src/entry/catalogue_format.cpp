@@ -24,7 +24,7 @@ struct Failure {
 };
 
 [[noreturn]] void Fail(int line, std::string what) {
-  throw Failure{{line, std::move(what)}};
+  throw Failure{{line, std::move(what), kFaultLine}};
 }
 
 bool IsBlank(std::string_view line) {
@@ -227,7 +227,8 @@ int CheckFirstLine(std::string_view line) {
 class Parser {
  public:
   CatalogueText Parse(std::string_view file) {
-    if (file.size() > kMaxCatalogueBytes) Fail(0, _("larger than 1 MiB"));
+    if (file.size() > kMaxCatalogueBytes)
+      throw Failure{{0, _("larger than 1 MiB"), kFaultTooLarge}};
     if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = LinesOf(file);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -78,7 +78,14 @@ struct CatalogueText {
 struct CatalogueError {
   int line = 0;  // 0: the file as a whole
   std::string what;
+  // The fault in words of no language, for a caller that acts on it rather than shows it
+  // (the page's message line says it beside the text): kFaultTooLarge, the file past
+  // kMaxCatalogueBytes; kFaultLine, `line` is wrong and `what` says how.
+  std::string_view fault;
 };
+
+inline constexpr std::string_view kFaultLine = "line";
+inline constexpr std::string_view kFaultTooLarge = "too-large";
 
 // "LINE: what", or "what" alone when it is about the whole file, as the page says it.
 std::string ErrorText(const CatalogueError& error);

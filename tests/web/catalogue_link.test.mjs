@@ -86,25 +86,32 @@ describe('a link to the catalogue', () => {
   });
 
   const badLinks = [
-    ['garbled', '#catalogue=%%%not-base64', 'Ссылка на каталог испорчена: она не распаковывается.'],
+    ['garbled', '#catalogue=%%%not-base64', 'Ссылка на каталог испорчена: она не распаковывается.',
+      'link-garbled/'],
     ['not deflated', '#catalogue=' + Buffer.from('postmachine catalogue 1\n').toString('base64url'),
-      'Ссылка на каталог испорчена: она не распаковывается.'],
+      'Ссылка на каталог испорчена: она не распаковывается.', 'link-garbled/'],
     ['a bad catalogue',
       '#catalogue=' + deflateRawSync('postmachine catalogue 1\nprogram "x"\n1 7\n').toString('base64url'),
-      'Ссылка на каталог испорчена: строка 3: код 7 — не число от 1 до 6'],
+      'Ссылка на каталог испорчена: строка 3: код 7 — не число от 1 до 6', 'link-refused/line'],
     ['1 MiB and a byte', '#catalogue=' + deflateRawSync(catalogueOfSize(MIB + 1)).toString('base64url'),
-      'Ссылка на каталог испорчена: больше 1 МиБ'],
+      'Ссылка на каталог испорчена: больше 1 МиБ', 'link-refused/too-large'],
     ['64 MiB', '#catalogue=' + deflateRawSync(Buffer.alloc(64 * MIB, '#')).toString('base64url'),
-      'Ссылка на каталог испорчена: больше 1 МиБ'],
+      'Ссылка на каталог испорчена: больше 1 МиБ', 'link-refused/too-large'],
     // Refused before its end is reached: the inflating stops at 1 MiB and a byte.
     ['64 MiB, garbled at its end', '#catalogue=' + Buffer.concat(
         [deflateRawSync(Buffer.alloc(64 * MIB, '#')), Buffer.from('junk')]).toString('base64url'),
-      'Ссылка на каталог испорчена: больше 1 МиБ'],
+      'Ссылка на каталог испорчена: больше 1 МиБ', 'link-refused/too-large'],
   ];
-  for (const [what, fragment, said] of badLinks) {
+  // The words are the user's; the message's keys (data-message, data-fault) are what a
+  // script such as the benchmark reads, and they must say the same.
+  for (const [what, fragment, said, keys] of badLinks) {
     test(`a bad link (${what}) says so; the program starts with an empty catalogue`, async () => {
       const program = await openAtIntro(env, { address: env.url + 'index.html' + fragment });
       await waitForMessage(program, said);
+      assert.equal(await program.page.evaluate(() => {
+        const line = document.getElementById('catalogue-message');
+        return line.dataset.message + '/' + line.dataset.fault;
+      }), keys);
       await program.press('Esc');
       await program.waitForText(MAIN_MENU);
       assert.deepEqual(await download(program),
