@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
+import { INTRO, chooseFile, waitForMessage } from './support/catalogue.mjs';
 
 const ZOOMS = [1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3];
 const WINDOWS = [
@@ -14,6 +15,18 @@ const WINDOWS = [
 ];
 
 const env = browserForTestFile();
+
+// Fonts of other heights than the page's: DejaVu Sans, which every machine the tests run on
+// has, with the ascent and descent of a taller and of a shorter font (a desktop's monospace
+// is taller than DejaVu's, a slim one shorter); their widths are DejaVu's.
+const FONTS = [
+  { name: 'tall', ascent: '130%', descent: '45%' },
+  { name: 'short', ascent: '70%', descent: '10%' },
+];
+
+// A catalogue with a failed check (its tapes as rows of cells) and a task without a program.
+const CHECKED = 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\n' +
+    'check [.]. -> .[v]\n\ntask "сдвиг"\ncheck [v] ~> v\n';
 
 // The grid's size and place in device pixels, and the window's.
 const gridNow = (program) => program.page.evaluate(() => {
@@ -70,6 +83,70 @@ describe('the room below the grid', () => {
       requestAnimationFrame(() => requestAnimationFrame(done))));
     assert.deepEqual(await gridNow(program), before);
     assert.equal(await program.page.evaluate(() => document.scrollingElement.scrollTop), 0);
+    await program.close();
+  });
+
+  // Every row under the grid filled at once (the controls, the link field, both messages,
+  // the copy field, a status line, a check's results), then drawn in each of FONTS: no box
+  // there is a pixel taller or shorter than in the page's own fonts, and the grid stays.
+  test('the rows under the grid keep their heights in fonts of other heights', async () => {
+    const program = await openAtMainMenu(env, { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 });
+    await chooseFile(program, 'шаг.pmc', CHECKED);
+    await program.waitForText(INTRO);
+    await waitForMessage(program, 'Открыт каталог «шаг.pmc».');
+    await program.page.locator('#check-run').click();
+    await program.page.waitForFunction(() => document.querySelector('#check-results .check-cell'));
+    await program.page.locator('#catalogue-link-make').click();
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
+    await program.page.evaluate(() => {
+      for (const [id, text] of [['catalogue-keeping', 'Программы хранятся в этом браузере.'],
+        ['screen-copy-text', 'ВАРИАНТЫ РАБОТЫ:'], ['unfocused', null]]) {
+        const element = document.getElementById(id);
+        if (text) element[element.tagName === 'TEXTAREA' ? 'value' : 'textContent'] = text;
+        element.hidden = false;
+      }
+    });
+    // Each box drawn under the grid by its place in the page, with its height.
+    const drawn = async () => {
+      await program.page.evaluate(() => new Promise((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(done))));
+      return {
+        grid: await gridNow(program),
+        boxes: await program.page.evaluate(() => Object.fromEntries(
+            [...document.querySelectorAll('#catalogue, #catalogue *, .status, #check-results, #check-results *')]
+                .filter((element) => element.getClientRects().length > 0)
+                .map((element, i) => [`${i} ${element.tagName.toLowerCase()}#${element.id}.${element.className}`,
+                  element.getBoundingClientRect().height]))),
+      };
+    };
+    const own = await drawn();
+    assert.ok(Object.keys(own.boxes).length > 30, JSON.stringify(own.boxes));
+    for (const font of FONTS) {
+      // The font's own line, beside DejaVu Sans's: unequal, or the font is not in use.
+      const lines = await program.page.evaluate(async ({ name, ascent, descent }) => {
+        const style = document.createElement('style');
+        style.id = 'other-font';
+        style.textContent = `@font-face { font-family: "${name}"; src: local("DejaVu Sans");
+            ascent-override: ${ascent}; descent-override: ${descent}; line-gap-override: 0%; }
+          #catalogue, #catalogue *, .status, #check-results, #check-results * {
+            font-family: "${name}" !important; }`;
+        document.head.append(style);
+        await document.fonts.load(`100px "${name}"`);
+        const line = (family) => {
+          const probe = document.createElement('span');
+          probe.style.cssText = `position: absolute; font: 100px/normal ${family}`;
+          probe.textContent = 'Шаг';
+          document.body.append(probe);
+          const height = probe.getBoundingClientRect().height;
+          probe.remove();
+          return height;
+        };
+        return { other: line(`"${name}"`), dejavu: line('"DejaVu Sans"') };
+      }, font);
+      assert.notEqual(lines.other, lines.dejavu, `the font ${font.name} is DejaVu Sans's own: ${JSON.stringify(lines)}`);
+      assert.deepEqual(await drawn(), own, `in the ${font.name} font`);
+      await program.page.evaluate(() => document.getElementById('other-font').remove());
+    }
     await program.close();
   });
 });
