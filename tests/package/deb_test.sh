@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Debian packages of `make deb` (dpkg-buildpackage from debian/): the two packages'
 # contents, Depends and Recommends, the manual pages without warnings (the English one in the
-# C locale too) and naming files the package has, so does the users' README, the AppStream
-# metainfo valid against the package's tree, the -dbgsym package, the binary unpacked and run in tmux to the main menu and
-# out with exit code 0; then the same tree built again in another folder under umask 027
-# must give byte-identical packages, and a build with DEB_BUILD_OPTIONS="nocheck nostrip
-# noopt" must skip the tests, keep the symbols and optimise nothing. Every build passes
-# lintian --pedantic (scripts/deb.sh).
+# C locale too) and naming files the package has, as the users' README does, the AppStream
+# metainfo valid against the package's tree, the -dbgsym package, the binary unpacked and run
+# in tmux to the main menu and out with exit code 0; then the same tree built again in
+# another folder under umask 027 must give byte-identical packages, and a build with
+# DEB_BUILD_OPTIONS="nocheck nostrip noopt" must skip the tests, keep the symbols and
+# optimise nothing. Every build passes lintian --pedantic (scripts/deb.sh).
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
 cd "$(dirname "$0")/../.." || exit 1
