@@ -34,10 +34,10 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(value MimeType)" = "$kType;" ] || fail "the desktop entry opens: $(value MimeType)"
 update-desktop-database "$share/applications"
 grep -qx "$kType=postmachine.desktop;" "$share/applications/mimeinfo.cache" ||
-  fail "the desktop's cache does not open catalogues with postmachine: $(cat "$share/applications/mimeinfo.cache")"
+  fail "the desktop's cache opens no catalogue with postmachine: $(cat "$share/applications/mimeinfo.cache")"
 
 [ -f "$share/mime/packages/postmachine.xml" ] || fail "no MIME package installed"
-XDG_DATA_HOME="$share" XDG_DATA_DIRS="$share" # With the folder in the search path, so that it does not say it is not.
+# With the folder in the search path, so that it does not say it is not.
 XDG_DATA_HOME="$share" XDG_DATA_DIRS="$share" update-mime-database "$share/mime" >"$work/mime.log" 2>&1 ||
   fail "update-mime-database: $(cat "$work/mime.log")"
 [ ! -s "$work/mime.log" ] || fail "update-mime-database: $(cat "$work/mime.log")"

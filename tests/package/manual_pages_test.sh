@@ -30,7 +30,7 @@ no_warnings() {
 
 english="$pages/postmachine.1"
 russian="$pages/ru/postmachine.1"
-[ -f "$english" ] && [ -f "$russian" ] || fail "no configured manual pages in $pages"
+for page in "$english" "$russian"; do [ -f "$page" ] || fail "no configured manual page $page"; done
 
 text=$(show "$english" LANG=C.UTF-8)
 no_warnings "the English page under C.UTF-8"
