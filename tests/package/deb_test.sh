@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Debian packages of `make deb` (dpkg-buildpackage from debian/): the two packages'
-# contents, Depends and Recommends, the manual pages without warnings and naming files the
-# package has, the -dbgsym package, the binary unpacked and run in tmux to the main menu and
-# out with exit code 0; then the same tree built again in another folder under umask 027
-# must give byte-identical packages, and a build with DEB_BUILD_OPTIONS="nocheck nostrip
-# noopt" must skip the tests, keep the symbols and optimise nothing. Every build passes
-# lintian --pedantic (scripts/deb.sh).
+# contents, Depends and Recommends, the manual pages without warnings (the English one in the
+# C locale too) and naming files the package has, as the users' README does, the AppStream
+# metainfo valid against the package's tree, the -dbgsym package, the binary unpacked and run
+# in tmux to the main menu and out with exit code 0; then the same tree built again in
+# another folder under umask 027 must give byte-identical packages, and a build with
+# DEB_BUILD_OPTIONS="nocheck nostrip noopt" must skip the tests, keep the symbols and
+# optimise nothing. Every build passes lintian --pedantic (scripts/deb.sh).
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
 cd "$(dirname "$0")/../.." || exit 1
@@ -29,14 +30,16 @@ done
 files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {sub(/^\.\//, "", $6); print $6}' | sort; }
 declare -A contents=([$program]="usr/bin/postmachine
 usr/share/applications/postmachine.desktop
-usr/share/doc/postmachine/README.md.gz
+usr/share/doc/postmachine/README.md
 usr/share/doc/postmachine/changelog.gz
 usr/share/doc/postmachine/copyright
 usr/share/doc/postmachine/examples/tasks.pmc
 usr/share/icons/hicolor/scalable/apps/postmachine.svg
 usr/share/locale/ru/LC_MESSAGES/postmachine.mo
 usr/share/man/man1/postmachine.1.gz
-usr/share/man/ru/man1/postmachine.1.gz" [$web]="usr/share/doc/postmachine-web/changelog.gz
+usr/share/man/ru/man1/postmachine.1.gz
+usr/share/metainfo/org.example.postmachine.metainfo.xml
+usr/share/mime/packages/postmachine.xml" [$web]="usr/share/doc/postmachine-web/changelog.gz
 usr/share/doc/postmachine-web/copyright
 usr/share/lintian/overrides/postmachine-web
 usr/share/postmachine/web/postmachine.html")
@@ -55,6 +58,23 @@ for page in man1 ru/man1; do
     [ -e "$root$path" ] || fail "the manual page $page names $path, which the packages lack"
   done
 done
+# The English page is read in the C locale too, where man shows ASCII.
+warnings=$(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
+  man --warnings -l "$root/usr/share/man/man1/postmachine.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page man1 warns in the C locale: $warnings"
+# The users' README, naming what the packages hold.
+readme="$root/usr/share/doc/postmachine/README.md"
+! grep -q 'make test\|docs/screens' "$readme" || fail "the package's README is the developers'"
+for path in $(grep -o '/usr/share/[^ `]*[a-z]' "$readme"); do
+  [ -e "$root$path" ] || fail "the README names $path, which the packages lack"
+done
+# The metainfo against the package's own tree: its desktop entry and icon.
+if command -v appstreamcli >/dev/null; then
+  report=$(appstreamcli validate-tree --pedantic --no-net "$root" 2>&1) || fail "appstreamcli: $report"
+  ! grep -q '^ *[EWIP]: ' <<<"$report" || fail "appstreamcli: $report"
+else
+  echo "appstream not installed: the package's metainfo is not validated"
+fi
 ! grep -q '\.symtab' <<<"$(readelf -S "$root/usr/bin/postmachine")" || fail "the binary is not stripped"
 grep -q '/usr/lib/debug/.build-id/.*\.debug$' <<<"$(dpkg-deb -c "$dbgsym")" || fail "no symbols in $dbgsym"
 "$root/usr/bin/postmachine" --version | grep -qx "postmachine [0-9.]*" || fail "no version"

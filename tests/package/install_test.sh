@@ -3,7 +3,8 @@
 # the tree with a build folder and an install record of its own (never the user's): built by
 # nobody, offline (unshare -n) and without node_modules, installed by root under a scratch
 # PREFIX and DESTDIR; nothing in the copy may then belong to root, the installed manual pages
-# name that PREFIX's paths and read "80x25" to whatis, `make install` after `make clean`
+# and users' README name that PREFIX's paths, the pages read "80x25" to whatis and show
+# without warnings (the English one in the C locale too), `make install` after `make clean`
 # refuses and writes nothing, and `make uninstall` after `make clean` leaves nothing behind
 # but what was there before. Without root the build and the install run as the user, online.
 set -euo pipefail
@@ -58,6 +59,8 @@ share/icons/hicolor/scalable/apps/postmachine.svg
 share/locale/ru/LC_MESSAGES/postmachine.mo
 share/man/man1/postmachine.1.gz
 share/man/ru/man1/postmachine.1.gz
+share/metainfo/org.example.postmachine.metainfo.xml
+share/mime/packages/postmachine.xml
 share/postmachine/install-manifest
 share/postmachine/web/postmachine.html"
 installed=$(cd "$dest$prefix" && find . -type f -printf '%P\n' | sort)
@@ -74,6 +77,15 @@ for page in man1 ru/man1; do
   warnings=$(LANG=C.UTF-8 man --warnings -l "$manual" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "the manual page $page warns: $warnings"
 done
+# The English page is read in the C locale too, where man shows ASCII.
+warnings=$(env -u LANG -u LANGUAGE -u LC_ALL -u LC_CTYPE -u LC_MESSAGES \
+  man --warnings -l "$dest$prefix/share/man/man1/postmachine.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page man1 warns in the C locale: $warnings"
+# The users' README, not the developers', naming this installation's files.
+readme="$dest$prefix/share/doc/postmachine/README.md"
+grep -q "$prefix/share/doc/postmachine/tasks.pmc" "$readme" || fail "the README names no $prefix path"
+grep -q "$prefix/share/postmachine/web/postmachine.html" "$readme" || fail "the README misses the page's path"
+! grep -q 'make test\|/usr/share\|docs/screens' "$readme" || fail "the installed README is the developers'"
 
 # The build is gone: the install refuses, and says what to do.
 user_make clean >/dev/null
