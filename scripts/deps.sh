@@ -61,6 +61,11 @@ declare -A check=(
   [fonts-dejavu-core]="have /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   [fonts-noto-mono]="have /usr/share/fonts/truetype/noto/NotoMono-Regular.ttf"
   [fonts-urw-base35]="have /usr/share/fonts/opentype/urw-base35/*.otf"
+  # The validators and caches of the desktop's files: the AppStream metainfo, the desktop
+  # entry, the catalogues' MIME type.
+  [appstream]="command -v appstreamcli"
+  [desktop-file-utils]="command -v desktop-file-validate"
+  [shared-mime-info]="command -v update-mime-database"
 )
 
 # What each target needs; the README's table of them is checked against this.
@@ -77,7 +82,8 @@ declare -A profile=(
   [release]="$build libgtest-dev clang"
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
-          dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev"
+          dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
+          shared-mime-info"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.
