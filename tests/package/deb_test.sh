@@ -3,7 +3,9 @@
 # contents, Depends and Recommends, the manual pages without warnings (the English one in the
 # C locale too) and naming files the package has, as the users' README does, the AppStream
 # metainfo valid against the package's tree, the -dbgsym package, the binary unpacked and run
-# in tmux to the main menu and out with exit code 0; then the same tree built again in
+# in tmux to the main menu and out with exit code 0, and debian/tests' autopkgtests run on it;
+# the page's notice of what it links in and its Static-Built-Using; the source package of the
+# work tree as used, git's files only, lintian-clean; then the same tree built again in
 # another folder under umask 027 must give byte-identical packages, and a build with
 # DEB_BUILD_OPTIONS="nocheck nostrip noopt" must skip the tests, keep the symbols and
 # optimise nothing. Every build passes lintian --pedantic (scripts/deb.sh).
@@ -83,6 +85,38 @@ start_at_main_menu "$root/usr/bin/postmachine"
 send Escape
 [ "$(wait_exit)" = 0 ] || fail "the unpacked binary did not end with exit code 0"
 tm kill-server
+
+# The autopkgtests of debian/tests, on the unpacked package instead of an installed one.
+for test in check-examples first-screen; do
+  said=$(debian/tests/$test "$root/usr/bin/postmachine" \
+    "$root/usr/share/doc/postmachine/examples/tasks.pmc" 2>&1) || fail "debian/tests/$test: $said"
+done
+
+# The page handed round on its own says what of emscripten it holds, and its package which
+# emscripten built it.
+grep -q 'Apache License 2.0 with LLVM' "$root/usr/share/postmachine/web/postmachine.html" ||
+  fail "the page carries no notice of the runtime linked into it"
+emscripten=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W emscripten)
+[ "$(dpkg-deb -f "$web" Static-Built-Using)" = "$emscripten" ] ||
+  fail "the page's Static-Built-Using is not $emscripten: $(dpkg-deb -f "$web" Static-Built-Using)"
+
+# The source package of this work tree, build folders and node_modules/ present as make test
+# leaves them: git's files and nothing else (dpkg-source leaves .gitignore out itself), and
+# lintian has nothing to say of it.
+mkdir "$E2E_DIR/source"
+(cd "$E2E_DIR/source" && dpkg-source -b "$OLDPWD" >/dev/null) || fail "dpkg-source -b failed"
+tar -tf "$E2E_DIR/source/postmachine_$version.tar.xz" | sed 's|^[^/]*/||; /\/$/d; /^$/d' | sort \
+  >"$E2E_DIR/source/list"
+git ls-files -z --cached --others --exclude-standard | tr '\0' '\n' |
+  while IFS= read -r file; do [ -e "$file" ] && printf '%s\n' "$file"; done | sort >"$E2E_DIR/source/git"
+extra=$(comm -23 "$E2E_DIR/source/list" "$E2E_DIR/source/git")
+[ -z "$extra" ] || fail "the source package holds files git does not: $(head -n 5 <<<"$extra")"
+missing=$(git ls-files --cached | grep -vx '.gitignore' |
+  while IFS= read -r file; do [ -e "$file" ] && printf '%s\n' "$file"; done | sort |
+  comm -23 - "$E2E_DIR/source/list")
+[ -z "$missing" ] || fail "the source package lacks: $(head -n 5 <<<"$missing")"
+lintian --pedantic --fail-on error,warning "$E2E_DIR/source/postmachine_$version.dsc" >/dev/null 2>&1 ||
+  fail "lintian on the source package: $(lintian --pedantic "$E2E_DIR/source/postmachine_$version.dsc" 2>&1)"
 
 # The same tree from another folder, under a umask that keeps others out: the same bytes.
 # The tests, which make deb ran, are left out here: they put nothing in the packages.
