@@ -83,15 +83,10 @@ std::string Field(const std::string& file, const std::string& name) {
   return "";
 }
 
-// Reads the program's output until it ends; its wait status, or -1 when it did not end.
+// Reads the program's output until it ends and all it wrote is read; its wait status, or -1
+// when it did not end.
 int WaitEnd(const Program& p, std::string& seen) {
-  const auto until = std::chrono::steady_clock::now() + kWait;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (waitpid(p.pid, &status, WNOHANG) == p.pid) return status;
-    seen = pm::test::ReadPty(p.master, seen, 50ms, [](const std::string&) { return false; });
-  }
-  return -1;
+  return pm::test::WaitEnd(p.pid, p.master, seen, kWait);
 }
 
 bool EndedBy(const Program& p, std::string& seen, int signal) {

@@ -104,15 +104,9 @@ bool Fail(Terminal& t, const std::string& what) {
   return false;
 }
 
-// Reads until the program has ended; its wait status, or -1.
+// Reads until the program has ended and all it wrote is read; its wait status, or -1.
 int WaitEnd(Terminal& t) {
-  const auto until = std::chrono::steady_clock::now() + kWait;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (waitpid(t.pid, &status, WNOHANG) == t.pid) return status;
-    t.seen = pm::test::ReadPty(t.master, t.seen, 50ms, [](const std::string&) { return false; });
-  }
-  return -1;
+  return pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
 }
 
 // Every way out gives the terminal back its flags: as many pops as pushes, the last of them

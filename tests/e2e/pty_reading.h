@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,6 +53,24 @@ inline std::string ReadPty(int master, std::string seen, std::chrono::millisecon
     seen.append(buffer, static_cast<std::size_t>(n));
   }
   return seen;
+}
+
+// Reads what the program `pid` writes until it has ended and all it wrote is read: its wait
+// status, or -1 when it does not end within `limit`. Its last bytes can still be in the
+// terminal when the wait sees it gone, so the output is read on to its end (the master's
+// read fails once the last holder of the other side has closed it).
+inline int WaitEnd(pid_t pid, int master, std::string& seen, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto never = [](const std::string&) { return false; };
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    const bool ended = waitpid(pid, &status, WNOHANG) == pid;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    seen = ReadPty(master, std::move(seen), ended ? left : std::chrono::milliseconds(50), never);
+    if (ended) return status;
+  }
+  return -1;
 }
 
 // The same until `wanted` has come.
