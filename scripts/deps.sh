@@ -63,6 +63,8 @@ declare -A check=(
   [fonts-urw-base35]="have /usr/share/fonts/opentype/urw-base35/*.otf"
   # The validators and caches of the desktop's files: the AppStream metainfo, the desktop
   # entry, the catalogues' MIME type.
+  # debian/tests' first-screen, which the package test runs on the unpacked package.
+  [python3]="have /usr/bin/python3"
   [appstream]="command -v appstreamcli"
   [desktop-file-utils]="command -v desktop-file-validate"
   [shared-mime-info]="command -v update-mime-database"
@@ -83,7 +85,7 @@ declare -A profile=(
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
-          shared-mime-info"
+          shared-mime-info python3"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.
