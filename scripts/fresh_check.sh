@@ -11,9 +11,11 @@
 # download size, installed size). It exits non-zero when any step fails. Each user gets a
 # chroot of its own, so each one's installs are measured from nothing.
 #
-# Not run by CI: it takes about half an hour a user and downloads some 1.5 GB of packages.
-# It needs root, mmdebstrap and tmux on the host: the program's screen is watched from the
-# host's tmux, since the chroot has no terminal multiplexer until make test installs one.
+# Not run by CI: it takes about ten minutes a user on 15 cores (more on fewer) and downloads
+# some 500 MB of packages.
+# It needs root, and installs on the host what it lacks of mmdebstrap, tmux and git: the
+# program's screen is watched from the host's tmux, since the chroot has no terminal
+# multiplexer until make test installs one.
 #
 # What a fresh machine on this network would have is carried in, and no more:
 # - the host's apt sources (/etc/apt/sources.list, /etc/apt/sources.list.d/*.list|*.sources)
@@ -66,9 +68,18 @@ case "$which" in
   *) echo "usage: fresh_check.sh [root|user|both]" >&2; exit 2 ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "fresh_check.sh: needs root (chroots, mounts)" >&2; exit 2; }
-for tool in mmdebstrap tmux unshare chroot git; do
-  command -v "$tool" >/dev/null || { echo "fresh_check.sh: needs $tool" >&2; exit 2; }
+# The host's own tools, installed when missing (unshare and chroot are essential's).
+declare -A package_of=([mmdebstrap]=mmdebstrap [tmux]=tmux [git]=git)
+missing=()
+for tool in "${!package_of[@]}"; do
+  command -v "$tool" >/dev/null || missing+=("${package_of[$tool]}")
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "fresh_check.sh: installing on the host: ${missing[*]}"
+  apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null ||
+    { echo "fresh_check.sh: could not install ${missing[*]}" >&2; exit 2; }
+fi
 
 repo=$(git -C "$(dirname "$self")/.." rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
