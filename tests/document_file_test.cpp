@@ -414,7 +414,7 @@ TEST_F(Document, ReadOnlyWhenASaveCannotWork) {
       {"a file nobody cannot write",
        [](Document& d) {
          Write(d.Path("a/tasks.pmc"), "x\n");
-         chown(d.Path("a").c_str(), 65534, 65534);
+         EXPECT_EQ(chown(d.Path("a").c_str(), 65534, 65534), 0);
          return d.Path("a/tasks.pmc");
        },
        "the file cannot be written"},

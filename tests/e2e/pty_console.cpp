@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/pty_reading.h"
@@ -189,11 +190,16 @@ bool Shows(const std::string& seen, int row, const std::string& text) {
 // Keys while only the request for a larger window shows do nothing: "P" (Down) and Enter at
 // the main menu would open the entry screen. Once they are read and the window is large again,
 // "P" moves the pointer from the first item to the second.
+// Types `keys` on the program's terminal; whether they were all written.
+bool Type(const Program& p, std::string_view keys) {
+  return write(p.master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+}
+
 bool KeysDroppedWhileTooSmall(const char* path) {
   Program p = Start(path, "xterm-256color", 25, false);
   std::string seen = ReadPtyUntil(p.master, "", "ESC.", kWait);
   if (seen.find("ESC.") == std::string::npos) return Fail(p, "the first page never showed");
-  write(p.master, "\x1b", 1);
+  if (!Type(p, "\x1b")) return Fail(p, "ESC could not be typed");
   seen = ReadPtyUntil(p.master, seen, kMainMenu, kWait);
   if (seen.find(kMainMenu) == std::string::npos) return Fail(p, "the main menu never showed");
   winsize size{20, 70, 0, 0};
@@ -205,7 +211,7 @@ bool KeysDroppedWhileTooSmall(const char* path) {
   if (seen.find(kTooSmall, shrunk) == std::string::npos)
     return Fail(p, "the request for a larger window never showed");
   const unsigned long long read_before = BytesRead(p.pid);
-  write(p.master, "P\r", 2);
+  if (!Type(p, "P\r")) return Fail(p, "P and Enter could not be typed");
   const auto until = std::chrono::steady_clock::now() + kWait;
   while (BytesRead(p.pid) < read_before + 2 && std::chrono::steady_clock::now() < until)
     usleep(10'000);
@@ -218,7 +224,7 @@ bool KeysDroppedWhileTooSmall(const char* path) {
   });
   if (seen.find(kMainMenu, grown) == std::string::npos)
     return Fail(p, "the main menu never came back");
-  write(p.master, "P", 1);
+  if (!Type(p, "P")) return Fail(p, "P could not be typed");
   const std::string pointer = "                   │    ►      Ввод пpогpаммы       ◄      │";
   seen = pm::test::ReadPty(p.master, seen, kWait,
                            [&](const std::string& s) { return Shows(s, 12, pointer); });
