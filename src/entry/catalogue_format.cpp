@@ -278,11 +278,10 @@ class Parser {
            Format(ngettext("more than %d program", "more than %d programs", kCatalogueCapacity),
                   kCatalogueCapacity));
     }
-    // Tasks take no slot, but a file of them stays a file a person could write.
-    if (text_.programs.size() >= 2 * static_cast<std::size_t>(kCatalogueCapacity))
+    if (text_.programs.size() >= kMaxCatalogueEntries)
       Fail(number, Format(ngettext("more than %d program and task",
-                                   "more than %d programs and tasks", 2 * kCatalogueCapacity),
-                          2 * kCatalogueCapacity));
+                                   "more than %d programs and tasks", kMaxCatalogueEntries),
+                          static_cast<int>(kMaxCatalogueEntries)));
     const std::size_t at = line.find(word) + word.size();
     name_ = ParseName(line.substr(at), number);
     names_.push_back({name_, number, task_});

@@ -38,6 +38,10 @@ namespace pm {
 inline constexpr std::string_view kCatalogueFirstLine = "postmachine catalogue 1";
 inline constexpr std::string_view kCatalogueFirstLineWithChecks = "postmachine catalogue 2";
 inline constexpr std::size_t kMaxCatalogueBytes = 1 << 20;
+// Programs and tasks together: tasks take no slot, but a file of them stays a file a person
+// could write.
+inline constexpr std::size_t kMaxCatalogueEntries =
+    2 * static_cast<std::size_t>(kCatalogueCapacity);
 
 struct CatalogueCheck {
   enum class Kind { kAligned, kShifted, kFault };

@@ -3,6 +3,8 @@
 // change; the program without one keeps its catalogue in memory only.
 #pragma once
 
+#include <string>
+
 #include "machine/state.h"
 
 namespace pm {
@@ -21,6 +23,14 @@ class CatalogueStore {
   virtual void Fill(MachineState& st) = 0;
   // After a change: the stored programs (the slots below CurSlot with a name).
   virtual Kept Keep(const MachineState& st) = 0;
+  // Before a new program of this name goes into slot CurSlot: whether what keeps the
+  // catalogue has room for it whatever commands it gets, so that a catalogue is never kept
+  // in a shape that cannot be read back.
+  virtual bool HasRoomFor(const MachineState& st, const std::string& name) {
+    (void)st;
+    (void)name;
+    return true;
+  }
 };
 
 }  // namespace pm

@@ -317,7 +317,10 @@ void EnterProgram(Context& ctx) {
       continue;
     }
     if (found == Lookup::New) {
-      if (st.CurSlot > kCatalogueCapacity) {
+      // The store's own limits are those of the file it writes: they are met here, as the
+      // slots' are, and never found by the reader at the next start.
+      if (st.CurSlot > kCatalogueCapacity ||
+          (ctx.store && !ctx.store->HasRoomFor(st, st.EnteredName))) {
         RefuseForWantOfRoom(ctx);
         return;
       }

@@ -4,6 +4,30 @@
 
 namespace pm {
 
+namespace {
+
+// The notes and checks of two entries of one name made one: a task is waiting for a program
+// of its name, so when one is there already it takes them, as a program stored under the
+// task's name would.
+void Join(SlotExtras& into, std::vector<std::string> notes, std::vector<CatalogueCheck> checks) {
+  if (!into.notes.empty() && !notes.empty()) into.notes.emplace_back();
+  into.notes.insert(into.notes.end(), notes.begin(), notes.end());
+  into.checks.insert(into.checks.end(), checks.begin(), checks.end());
+}
+
+// A program of as many commands as a program may have, each as wide as a command is written:
+// whatever the user types under `name` takes no more room in the file.
+CatalogueProgram WidestProgram(const std::string& name) {
+  CatalogueProgram program;
+  program.name = name;
+  program.op.assign(kMaxCommands, OpJump);
+  program.next.assign(kMaxCommands, static_cast<std::int16_t>(kMaxCommands));
+  program.alt.assign(kMaxCommands, static_cast<std::int16_t>(kMaxCommands));
+  return program;
+}
+
+}  // namespace
+
 bool TextCatalogueStore::Read(std::string_view text, CatalogueError& error) {
   Clear();
   return ParseCatalogue(text, loaded_, error);
@@ -23,13 +47,36 @@ std::string TextCatalogueStore::ReadText() const {
 void TextCatalogueStore::Fill(MachineState& st) {
   PutIntoCatalogue(loaded_, st, extras_);
   tasks_.clear();
-  for (const CatalogueProgram& program : loaded_.programs)
-    if (program.task) tasks_.push_back(program);
   for (int slot = PerSlot<std::string>::kFirst; slot <= PerSlot<std::string>::kLast; ++slot)
     seen_[slot] = slot < st.CurSlot ? st.ProgName[slot] : std::string();
+  // A file may hold a task before a program of its name; written after it, the task would be
+  // refused, so the program takes it now.
+  for (const CatalogueProgram& program : loaded_.programs)
+    if (program.task) Leave(st, program);
+}
+
+void TextCatalogueStore::Leave(const MachineState& st, CatalogueProgram task) {
+  for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot)
+    if (st.ProgName[slot] == task.name)
+      return Join(extras_[slot], std::move(task.notes), std::move(task.checks));
+  const auto waiting = std::find_if(tasks_.begin(), tasks_.end(),
+                                    [&](const CatalogueProgram& t) { return t.name == task.name; });
+  if (waiting == tasks_.end()) {
+    task.task = true;
+    task.op.clear();
+    task.next.clear();
+    task.alt.clear();
+    tasks_.push_back(std::move(task));
+    return;
+  }
+  SlotExtras joined{std::move(waiting->notes), std::move(waiting->checks)};
+  Join(joined, std::move(task.notes), std::move(task.checks));
+  waiting->notes = std::move(joined.notes);
+  waiting->checks = std::move(joined.checks);
 }
 
 void TextCatalogueStore::FollowSlots(const MachineState& st) {
+  std::vector<CatalogueProgram> left;  // the checks of programs gone, with their names
   for (int slot = PerSlot<std::string>::kFirst; slot <= PerSlot<std::string>::kLast; ++slot) {
     const std::string name = slot < st.CurSlot ? st.ProgName[slot] : std::string();
     if (name == seen_[slot]) continue;
@@ -39,8 +86,7 @@ void TextCatalogueStore::FollowSlots(const MachineState& st) {
       task.name = seen_[slot];
       task.notes = std::move(extras.notes);
       task.checks = std::move(extras.checks);
-      task.task = true;
-      tasks_.push_back(std::move(task));
+      left.push_back(std::move(task));
     }
     extras = {};
     const auto waiting = std::find_if(tasks_.begin(), tasks_.end(),
@@ -51,14 +97,39 @@ void TextCatalogueStore::FollowSlots(const MachineState& st) {
     }
     seen_[slot] = name;
   }
+  // Only once every slot is followed: a program of the name may still be there.
+  for (CatalogueProgram& task : left) Leave(st, std::move(task));
+}
+
+CatalogueText TextCatalogueStore::TextOf(const MachineState& st) const {
+  // No task shares its name with a program or another task, so that tasks may follow the
+  // programs.
+  CatalogueText text = CatalogueOf(st, extras_, loaded_.trailing_notes);
+  text.programs.insert(text.programs.end(), tasks_.begin(), tasks_.end());
+  return text;
+}
+
+bool TextCatalogueStore::HasRoomFor(const MachineState& st, const std::string& name) {
+  FollowSlots(st);
+  CatalogueText text = TextOf(st);
+  CatalogueProgram widest = WidestProgram(name);
+  const auto waiting =
+      std::find_if(text.programs.begin(), text.programs.end(),
+                   [&](const CatalogueProgram& p) { return p.task && p.name == name; });
+  if (waiting != text.programs.end()) {
+    widest.notes = std::move(waiting->notes);
+    widest.checks = std::move(waiting->checks);
+    *waiting = std::move(widest);
+  } else {
+    if (text.programs.size() >= kMaxCatalogueEntries) return false;
+    text.programs.push_back(std::move(widest));
+  }
+  return FormatCatalogue(text).size() <= kMaxCatalogueBytes;
 }
 
 CatalogueStore::Kept TextCatalogueStore::Keep(const MachineState& st) {
   FollowSlots(st);
-  CatalogueText text = CatalogueOf(st, extras_, {});
-  text.programs.insert(text.programs.end(), tasks_.begin(), tasks_.end());
-  text.trailing_notes = loaded_.trailing_notes;
-  return Write(FormatCatalogue(text));
+  return Write(FormatCatalogue(TextOf(st)));
 }
 
 }  // namespace pm

@@ -26,6 +26,9 @@ class TextCatalogueStore : public CatalogueStore {
 
   void Fill(MachineState& st) final;
   Kept Keep(const MachineState& st) final;
+  // Room for one more program or for a program that takes a waiting task, in the number of
+  // entries and in the file's size, however many commands it gets.
+  bool HasRoomFor(const MachineState& st, const std::string& name) final;
 
  protected:
   // Puts the catalogue's text where it is kept.
@@ -33,8 +36,13 @@ class TextCatalogueStore : public CatalogueStore {
 
  private:
   // A program stored under a task's name takes the task; a deleted one that had checks
-  // leaves them as a task of its name.
+  // leaves them as a task of its name, or to a program still stored under that name.
   void FollowSlots(const MachineState& st);
+  // Checks without a program: to the first stored program of their name, else to the task of
+  // that name, else as a new task. Thus no two tasks, nor a task and a program, share a name.
+  void Leave(const MachineState& st, CatalogueProgram task);
+  // What is written: the stored programs in slot order, then the tasks.
+  CatalogueText TextOf(const MachineState& st) const;
 
   CatalogueText loaded_;
   PerSlot<SlotExtras> extras_;
