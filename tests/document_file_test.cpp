@@ -3,18 +3,25 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -425,8 +432,6 @@ TEST_F(Document, ReadOnlyWhenASaveCannotWork) {
          return d.Path("a/tasks.pmc");
        },
        "its folder cannot be written into"},
-      {"a missing file in a folder nobody cannot write into",
-       [](Document& d) { return d.Path("a/tasks.pmc"); }, "its folder cannot be written into"},
       {"another user's writable file in a sticky folder",
        [](Document& d) {
          chmod(d.Path("a").c_str(), 01777);
@@ -450,6 +455,188 @@ TEST_F(Document, ReadOnlyWhenASaveCannotWork) {
               }),
               0)
         << c.what;
+  }
+}
+
+// Nothing typed could be kept, and there is nothing to read: no document, said at once.
+TEST_F(Document, AMissingFileInAFolderThatCannotBeWrittenIntoIsRefused) {
+  fs::create_directory(folder / "a");
+  chmod(folder.c_str(), 0755);
+  chmod(Path("a").c_str(), 0555);
+  // A user whose rights pass over the mode (root) tries it as the user nobody.
+  if (access(Path("a").c_str(), W_OK) == 0) {
+    const std::string why = Refusal("becoming the user nobody", BecomeNobody);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  EXPECT_EQ(InChild([&] {
+              if (access(Path("a").c_str(), W_OK) == 0 && !BecomeNobody()) return 3;
+              DocumentFile file;
+              if (file.Open(Path("a/tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kUnreadable)
+                return 4;
+              return file.OpenError() == "cannot be created: its folder cannot be written into" ? 0
+                                                                                                : 5;
+            }),
+            0);
+  EXPECT_FALSE(fs::exists(Path("a/tasks.pmc")));
+}
+
+struct OtherProgram {
+  const char* what;
+  std::function<void(Document&)> change;  // done to tasks.pmc while it is open
+  const char* kept;                       // where the save goes instead
+  const char* reason;
+  const char* left;  // what tasks.pmc holds after the save; nullptr: not there
+};
+
+// Another program removed, moved, replaced or rewrote the document: the save overwrites
+// none of it, goes beside it under a name that says why, and the saves after it go there.
+TEST_F(Document, ASaveNeverOverwritesWhatAnotherProgramPutInPlace) {
+  const char* removed = "another program removed or moved the file";
+  const char* replaced = "another program replaced the file";
+  const char* changed = "another program changed the file";
+  const OtherProgram cases[] = {
+      {"removed", [](Document& d) { fs::remove(d.Path("tasks.pmc")); }, "tasks.pmc.pm-removed-1",
+       removed, nullptr},
+      {"moved away", [](Document& d) { fs::rename(d.Path("tasks.pmc"), d.Path("collected.pmc")); },
+       "tasks.pmc.pm-removed-1", removed, nullptr},
+      {"another file moved in its place",
+       [](Document& d) {
+         Write(d.Path("teacher.pmc"), "teacher\n");
+         fs::rename(d.Path("teacher.pmc"), d.Path("tasks.pmc"));
+       },
+       "tasks.pmc.pm-replaced-1", replaced, "teacher\n"},
+      {"a folder in its place",
+       [](Document& d) {
+         fs::remove(d.Path("tasks.pmc"));
+         fs::create_directory(d.Path("tasks.pmc"));
+       },
+       "tasks.pmc.pm-replaced-1", replaced, ""},
+      {"rewritten in place (cp)", [](Document& d) { Write(d.Path("tasks.pmc"), "teacher\n"); },
+       "tasks.pmc.pm-changed-1", changed, "teacher\n"},
+      // The same size and the modification time put back: only the bytes tell.
+      {"rewritten in place, its size and time kept",
+       [](Document& d) {
+         const struct stat before = StatOf(d.Path("tasks.pmc"));
+         Write(d.Path("tasks.pmc"), "xyz\n");
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         EXPECT_EQ(utimensat(AT_FDCWD, d.Path("tasks.pmc").c_str(), times, 0), 0);
+       },
+       "tasks.pmc.pm-changed-1", changed, "xyz\n"},
+      {"rewritten, and the first kept name taken",
+       [](Document& d) {
+         Write(d.Path("tasks.pmc"), "teacher\n");
+         Write(d.Path("tasks.pmc.pm-changed-1"), "earlier\n");
+       },
+       "tasks.pmc.pm-changed-2", changed, "teacher\n"},
+  };
+  for (const OtherProgram& c : cases) {
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    Write(Path("tasks.pmc"), "old\n");
+    DocumentFile file;
+    ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk) << c.what;
+    c.change(*this);
+    EXPECT_EQ(file.Replace("new\n"), "") << c.what;
+    EXPECT_EQ(file.KeptPath(), Path(c.kept)) << c.what;
+    EXPECT_EQ(file.KeptReason(), c.reason) << c.what;
+    EXPECT_EQ(Read(Path(c.kept)), "new\n") << c.what;
+    EXPECT_EQ(file.Replace("newer\n"), "") << c.what;
+    EXPECT_EQ(Read(Path(c.kept)), "newer\n") << c.what;
+    if (c.left == nullptr)
+      EXPECT_FALSE(fs::exists(Path("tasks.pmc"))) << c.what;
+    else if (fs::is_regular_file(Path("tasks.pmc")))
+      EXPECT_EQ(Read(Path("tasks.pmc")), c.left) << c.what;
+    else
+      EXPECT_TRUE(fs::is_directory(Path("tasks.pmc"))) << c.what;
+    if (fs::exists(Path("tasks.pmc.pm-changed-2"))) {
+      EXPECT_EQ(Read(Path("tasks.pmc.pm-changed-1")), "earlier\n");
+    }
+    DocumentFile second;  // the kept file is locked as the document was
+    EXPECT_EQ(second.Open(Path(c.kept), 100, kBlank), DocumentFile::Opened::kLocked) << c.what;
+  }
+}
+
+TEST_F(Document, SavesInARowByThisProgramAloneGoToTheDocument) {
+  Write(Path("tasks.pmc"), "old\n");
+  DocumentFile file;
+  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  for (const char* bytes : {"one\n", "two\n", "six\n", ""}) {
+    EXPECT_EQ(file.Replace(bytes), "");
+    EXPECT_EQ(Read(Path("tasks.pmc")), bytes);
+  }
+  EXPECT_EQ(file.KeptPath(), "");
+  EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// An access ACL as the kernel keeps it: a version, then (tag, permissions, id) entries.
+std::string AccessAcl(std::initializer_list<std::array<unsigned, 3>> entries) {
+  std::string acl = {2, 0, 0, 0};
+  for (const auto& [tag, perms, id] : entries)
+    for (const unsigned part : {tag, tag >> 8, perms, perms >> 8, id, id >> 8, id >> 16, id >> 24})
+      acl.push_back(static_cast<char>(part & 0xFF));
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// A pupil given the file by an ACL keeps it, and the group bits stay what the ACL made them.
+TEST_F(Document, ASaveKeepsTheFilesAclsAndOtherExtendedAttributes) {
+  Write(Path("tasks.pmc"), "old\n");
+  chmod(Path("tasks.pmc").c_str(), 0640);
+  // owner rw, the user nobody rw, the owning group r, the mask rw, others nothing.
+  const std::string acl = AccessAcl({{0x01, 6, 0xFFFFFFFF},
+                                     {0x02, 6, 65534},
+                                     {0x04, 4, 0xFFFFFFFF},
+                                     {0x10, 6, 0xFFFFFFFF},
+                                     {0x20, 0, 0xFFFFFFFF}});
+  const struct {
+    const char* name;
+    std::string value;
+  } attributes[] = {{"user.postmachine-test", "kept"}, {"system.posix_acl_access", acl}};
+  for (const auto& a : attributes)
+    if (setxattr(Path("tasks.pmc").c_str(), a.name, a.value.data(), a.value.size(), 0) != 0)
+      GTEST_SKIP() << a.name << " cannot be set here: " << std::strerror(errno);
+  const unsigned mode = Mode(Path("tasks.pmc"));
+  ASSERT_EQ(mode, 0660u);  // the group bits are the ACL's mask
+  DocumentFile file;
+  ASSERT_EQ(file.Open(Path("tasks.pmc"), 100, kBlank), DocumentFile::Opened::kOk);
+  ASSERT_EQ(file.Replace("new\n"), "");
+  for (const auto& a : attributes)
+    EXPECT_EQ(Attribute(Path("tasks.pmc"), a.name), a.value) << a.name;
+  EXPECT_EQ(Mode(Path("tasks.pmc")), mode);
+  EXPECT_EQ(Read(Path("tasks.pmc")), "new\n");
+}
+
+// A file system without modes (FAT through FUSE) refuses chmod with ENOSYS, here as a
+// seccomp filter makes every chmod say.
+TEST_F(Document, AFileSystemWithoutModesStillSaves) {
+  Write(Path("tasks.pmc"), "old\n");
+  for (const int error : {ENOSYS, EPERM}) {
+    EXPECT_EQ(InChild([&] {
+                sock_filter filter[] = {
+                    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmod, 0, 1),
+                    BPF_STMT(BPF_RET | BPF_K,
+                             SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+                    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                };
+                sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+                if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                    prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                  return 3;
+                DocumentFile file;
+                if (file.Open(Path("tasks.pmc"), 100, kBlank) != DocumentFile::Opened::kOk)
+                  return 4;
+                return file.Replace("new\n").empty() ? 0 : 5;
+              }),
+              0)
+        << std::strerror(error);
+    EXPECT_EQ(Read(Path("tasks.pmc")), "new\n");
+    Write(Path("tasks.pmc"), "old\n");
   }
 }
 
@@ -487,12 +674,6 @@ TEST_F(Document, AFailedSaveSaysWhyAndLeavesTheOldFileWhole) {
          Document::Write((d.folder / "sub").string(), "");
        },
        ENOTDIR, false},
-      {"the file replaced by a folder",
-       [](Document& d) {
-         fs::remove(d.folder / "sub" / "tasks.pmc");
-         fs::create_directory(d.folder / "sub" / "tasks.pmc");
-       },
-       EISDIR, false},
       // A full disk, as a file-size limit stands in for it.
       {"a full disk",
        [](Document&) {

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "console/messages.h"
 #include "console/printable.h"
@@ -122,24 +125,121 @@ int SyncFolder(const std::string& folder) {
   return error;
 }
 
-// The temporary file's name: ".NAME.pm-XXXXXX", NAME cut (at a character's start) so that
-// the whole fits the folder's limit on a name's length.
-std::string TemporaryPrefix(const std::string& folder, const std::string& name) {
+// NAME cut (at a character's start) so that `ours` more bytes still fit the folder's limit
+// on a name's length.
+std::string CutToFit(const std::string& folder, const std::string& name, std::size_t ours) {
   const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
   const std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
-  const std::size_t ours = 1 + kTemporaryMark.size() + kRandomPart.size();
   const std::size_t room = most > ours ? most - ours : 0;
   std::size_t cut = std::min(room, name.size());
   while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
     --cut;
-  return "." + name.substr(0, cut) + std::string(kTemporaryMark);
+  return name.substr(0, cut);
+}
+
+// The temporary file's name: ".NAME.pm-XXXXXX".
+std::string TemporaryPrefix(const std::string& folder, const std::string& name) {
+  const std::size_t ours = 1 + kTemporaryMark.size() + kRandomPart.size();
+  return "." + CutToFit(folder, name, ours) + std::string(kTemporaryMark);
+}
+
+// What the document held when this program last read or wrote it, for telling at a save
+// whether another program has rewritten it in place since. FNV-1a: a change, not an attacker,
+// is what it must see.
+std::uint64_t HashOf(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The bytes of an open file from its start, `size` of them; false when they cannot be read.
+bool ReadAt(int fd, std::size_t size, std::string& out) {
+  out.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A list of names or a value, asked twice (its size, then it), again should it grow between.
+template <typename Ask>
+int AskAttribute(std::vector<char>& out, const Ask& ask) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const ssize_t size = ask(nullptr, 0);
+    if (size < 0) return errno;
+    out.resize(static_cast<std::size_t>(size));
+    const ssize_t got = ask(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+  }
+  return ERANGE;
+}
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The group bits that an access ACL's entries allow (its owning group within its mask), for
+// a mode that must not grant more than the ACL did when the ACL itself cannot be kept. The
+// value: a 4-byte version, then entries of a 2-byte tag, 2-byte permissions, 4-byte id.
+unsigned GroupBitsOfAcl(const std::vector<char>& acl, unsigned group_bits) {
+  constexpr unsigned kGroupObject = 0x04, kMask = 0x10;
+  unsigned group = 07, mask = 07;
+  for (std::size_t at = 4; at + 8 <= acl.size(); at += 8) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(acl[at + i]); };
+    const unsigned tag = byte(0) | byte(1) << 8, perms = (byte(2) | byte(3) << 8) & 07;
+    if (tag == kGroupObject) group = perms;
+    if (tag == kMask) mask = perms;
+  }
+  return group_bits & (group & mask);
+}
+
+// The old file's extended attributes (its ACLs among them) onto the new one, before the
+// rename makes it the document. A name this user may not give the new file (security.*,
+// trusted.*) is passed over, as a refused chown is; where the file system keeps none there
+// is nothing to copy. The group bits of `mode` narrowed when the ACL could not be kept. 0 on
+// success, else the errno.
+int CopyAttributes(int from, int to, unsigned& mode) {
+  std::vector<char> names;
+  int error = AskAttribute(
+      names, [&](char* list, std::size_t size) { return flistxattr(from, list, size); });
+  if (error == ENOTSUP) return 0;
+  if (error != 0) return error;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name(names.data() + at);
+    at += name.size() + 1;
+    std::vector<char> value;
+    error = AskAttribute(value, [&](char* bytes, std::size_t size) {
+      return fgetxattr(from, name.c_str(), bytes, size);
+    });
+    if (error == ENODATA) continue;  // removed meanwhile
+    if (error != 0) return error;
+    if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    if (errno != EPERM && errno != EACCES && errno != ENOTSUP) return errno;
+    if (name == kAccessAcl) mode = (mode & ~070u) | GroupBitsOfAcl(value, (mode >> 3) & 07) << 3;
+  }
+  return 0;
 }
 
 // Moves a new file to a name that must not be taken yet; where the file system cannot
-// refuse a taken name by itself, a plain rename.
+// refuse a taken name in a rename, a hard link does (then the old name goes), and where it
+// has no hard links either, a look first and a plain rename.
 int RenameNew(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str()) == 0 ? 0 : errno;
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  struct stat taken {};
+  if (lstat(to.c_str(), &taken) == 0) return EEXIST;
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -215,6 +315,7 @@ DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_
     return Step::kFailed;
   }
   contents_ = std::move(bytes);
+  Remember(*contents_);
   new_mode_ = opened.st_mode & 07777;
   owner_ = opened.st_uid;
   group_ = opened.st_gid;
@@ -229,8 +330,11 @@ DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
   }
   new_mode_ = NewFileMode();
   DecideReadOnly(folder);
-  if (ReadOnly()) return Step::kDone;  // nothing to lock: no save will be tried
-  const int error = Save(blank, true);
+  if (ReadOnly()) {  // nothing to read, and nothing typed could be kept
+    open_error_ = Format(_("cannot be created: %s"), read_only_reason_.c_str());
+    return Step::kFailed;
+  }
+  const int error = Save(blank, true, path_);
   if (error == EEXIST) return Step::kAgain;  // another process made it meanwhile
   if (error != 0) {
     open_error_ = Format(_("cannot be created: %s"), Reason(error).c_str());
@@ -275,26 +379,89 @@ void DocumentFile::DecideReadOnly(const struct stat& file) {
 }
 
 std::string DocumentFile::Replace(std::string_view bytes) {
-  const int error = Save(bytes, false);
+  Change change = Change::kNone;
+  int error = LookForChange(change);
+  if (error != 0) return Reason(error);
+  if (change != Change::kNone) return KeepAside(bytes, change);
+  error = Save(bytes, false, path_);
   if (error == 0) created_ = false;
   return error == 0 ? "" : Reason(error);
+}
+
+void DocumentFile::Remember(std::string_view bytes) {
+  struct stat info {};
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return;
+  last_size_ = info.st_size;
+  last_time_ = info.st_mtim;
+  last_hash_ = HashOf(bytes);
+}
+
+int DocumentFile::LookForChange(Change& change) const {
+  change = Change::kNone;
+  struct stat at {
+  }, open{};
+  if (fd_ < 0) return 0;
+  if (fstat(fd_, &open) != 0) return errno;
+  if (stat(path_.c_str(), &at) != 0) {
+    if (errno != ENOENT) return errno;
+    change = Change::kRemoved;
+  } else if (!SameFile(at, open)) {
+    change = Change::kReplaced;
+  } else if (open.st_size != last_size_ || !SameTime(open.st_mtim, last_time_)) {
+    change = Change::kRewritten;
+  } else {
+    std::string now;
+    if (!ReadAt(fd_, static_cast<std::size_t>(open.st_size), now)) return errno ? errno : EIO;
+    if (HashOf(now) != last_hash_) change = Change::kRewritten;
+  }
+  return 0;
+}
+
+// The user's catalogue beside the document another program took over, under a name that
+// says why and that no file has yet.
+std::string DocumentFile::KeepAside(std::string_view bytes, Change change) {
+  const fs::path document(path_);
+  const std::string why = change == Change::kRemoved    ? "removed"
+                          : change == Change::kReplaced ? "replaced"
+                                                        : "changed";
+  for (int number = 1; number <= 1000; ++number) {
+    const std::string suffix = ".pm-" + why + "-" + std::to_string(number);
+    const std::string kept =
+        folder_ + "/" + CutToFit(folder_, document.filename().string(), suffix.size()) + suffix;
+    const int error = Save(bytes, true, kept);
+    if (error == EEXIST) continue;
+    if (error != 0) return Reason(error);
+    kept_reason_ = change == Change::kRemoved    ? _("another program removed or moved the file")
+                   : change == Change::kReplaced ? _("another program replaced the file")
+                                                 : _("another program changed the file");
+    kept_path_ = kept;
+    path_ = kept;
+    created_ = false;
+    return "";
+  }
+  return Reason(EEXIST);
 }
 
 std::string DocumentFile::TemporaryName() const {
   return folder_ + "/" + temporary_prefix_ + std::string(kRandomPart);
 }
 
-int DocumentFile::Save(std::string_view bytes, bool create) {
+int DocumentFile::Save(std::string_view bytes, bool create, const std::string& target) {
   std::string temporary = TemporaryName();
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   LockWhole(fd);  // held from before the rename, so the document is never unlocked
-  bool saved = WriteWhole(fd, bytes);
-  if (saved && owner_ && fchown(fd, *owner_, group_) != 0) (void)!fchown(fd, -1, group_);
-  saved = saved && fchmod(fd, new_mode_) == 0 && fsync(fd) == 0;
-  int error = saved ? 0 : errno;
-  if (saved && create) error = RenameNew(temporary, path_);
-  if (saved && !create && rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
+  unsigned mode = new_mode_;
+  int error = WriteWhole(fd, bytes) ? 0 : errno;
+  if (error == 0 && owner_ && fchown(fd, *owner_, group_) != 0) (void)!fchown(fd, -1, group_);
+  if (error == 0 && fd_ >= 0) error = CopyAttributes(fd_, fd, mode);
+  // A file system without modes (FAT through FUSE) refuses a chmod as it refuses a chown.
+  if (error == 0 && fchmod(fd, mode) != 0 && errno != ENOSYS && errno != EPERM &&
+      errno != EOPNOTSUPP)
+    error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && create) error = RenameNew(temporary, target);
+  if (error == 0 && !create && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary.c_str());
     CloseFd(fd);
@@ -302,6 +469,7 @@ int DocumentFile::Save(std::string_view bytes, bool create) {
   }
   CloseFd(fd_);
   fd_ = fd;
+  Remember(bytes);
   return SyncFolder(folder_);
 }
 

@@ -9,11 +9,21 @@
 // new file before the rename makes it the document, so the lock never lapses; a taker checks
 // that the file it locked is still the one at the path. A document that does not exist yet
 // is created at the start (empty of programs, by the same temporary-and-rename path) so that
-// it can be locked, and removed again at the end when nothing was saved into it.
+// it can be locked, and removed again at the end when nothing was saved into it; where it
+// cannot be made (its folder cannot be written into), it is no document at all.
+//
+// Every save first checks that the path still names the file this program locked and that
+// the file holds what it last read or wrote (size, modification time, then the bytes'
+// hash, since a rewrite within one tick of the clock keeps both). When another program has
+// removed, replaced or rewritten it, nothing is overwritten: the save goes to a new file
+// beside it (NAME.pm-removed-1, NAME.pm-replaced-1, NAME.pm-changed-1, the first number
+// not taken), which is locked and becomes the document. A save keeps the file's mode (never
+// wider), its owner and group where allowed, and its extended attributes, ACLs among them.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +57,13 @@ class DocumentFile {
   // No save can work; ReadOnlyReason says why. A read-only document is not locked.
   bool ReadOnly() const { return !read_only_reason_.empty(); }
   const std::string& ReadOnlyReason() const { return read_only_reason_; }
-  // Replaces the file's contents; "" on success, else the reason.
+  // Replaces the file's contents; "" on success, else the reason. "" too when the file was
+  // found changed by another program and the bytes went to a file beside it: KeptPath.
   std::string Replace(std::string_view bytes);
+  // Where the saves go since another program removed, replaced or rewrote the document,
+  // and what it did; "" while they go to the document.
+  const std::string& KeptPath() const { return kept_path_; }
+  const std::string& KeptReason() const { return kept_reason_; }
   // The end: a document created by Open and never saved since is removed; the lock goes.
   void Close();
 
@@ -59,9 +74,16 @@ class DocumentFile {
   Step OpenRegular(const struct stat& seen, std::size_t max_bytes);
   Step TakeLock(int fd);
   void DecideReadOnly(const struct stat& file);
-  // Writes `bytes` into a new locked temporary file and renames it over the document (or,
-  // with `create`, to a document that must not exist yet). 0 on success, else the errno.
-  int Save(std::string_view bytes, bool create);
+  // Writes `bytes` into a new locked temporary file and renames it over `target` (or, with
+  // `create`, to a `target` that must not exist yet); it becomes the document. 0 on success,
+  // else the errno.
+  int Save(std::string_view bytes, bool create, const std::string& target);
+  // What this program last read or wrote, for the check before the next save.
+  void Remember(std::string_view bytes);
+  enum class Change { kNone, kRemoved, kReplaced, kRewritten };
+  // Whether another program changed the document since; 0, else the errno of the look.
+  int LookForChange(Change& change) const;
+  std::string KeepAside(std::string_view bytes, Change change);
   void RemoveLeftovers() const;
   std::string TemporaryName() const;
 
@@ -75,6 +97,11 @@ class DocumentFile {
   unsigned new_mode_ = 0666;    // the permission bits a save gives the file
   std::optional<uid_t> owner_;  // kept by every save, where the system allows
   gid_t group_ = 0;
+  off_t last_size_ = 0;  // what this program last read or wrote
+  struct timespec last_time_ {};
+  std::uint64_t last_hash_ = 0;
+  std::string kept_path_;
+  std::string kept_reason_;
   bool created_ = false;  // by Open, and not saved into since
   int fd_ = -1;           // the document, locked unless read-only
 };

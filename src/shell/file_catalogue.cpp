@@ -36,16 +36,23 @@ CatalogueStore::Kept FileCatalogue::Write(const std::string& text) {
     return Kept::kReadOnly;
   }
   last_error_ = file_.Replace(text);
-  return last_error_.empty() ? Kept::kSaved : Kept::kFailed;
+  // Kept beside FILE is not kept in FILE: the screen says the catalogue was not written.
+  return last_error_.empty() && file_.KeptPath().empty() ? Kept::kSaved : Kept::kFailed;
 }
 
 std::string FileCatalogue::EndReport() const {
   if (file_.ReadOnly() && changed_)
     return Where() + " " +
            Format(_("%s; the changes were not saved"), file_.ReadOnlyReason().c_str()) + "\n";
+  std::string report;
+  if (!file_.KeptPath().empty())
+    report = Where() + " " +
+             Format(_("%s; the catalogue was saved in %s"), file_.KeptReason().c_str(),
+                    Printable(file_.KeptPath()).c_str()) +
+             "\n";
   if (!last_error_.empty())
-    return Where() + " " + Format(_("not saved: %s"), last_error_.c_str()) + "\n";
-  return "";
+    report += Where() + " " + Format(_("not saved: %s"), last_error_.c_str()) + "\n";
+  return report;
 }
 
 }  // namespace pm

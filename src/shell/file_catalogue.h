@@ -20,8 +20,9 @@ class FileCatalogue : public TextCatalogueStore {
 
   // What the end of the program says on stderr about the file: "" when all was saved.
   std::string EndReport() const;
-  // The last save failed: the program's end must not look like success.
-  bool Unsaved() const { return !last_error_.empty(); }
+  // The last save failed, or the saves went beside FILE since another program took it over:
+  // the program's end must not look like success.
+  bool Unsaved() const { return !last_error_.empty() || !file_.KeptPath().empty(); }
 
  private:
   Kept Write(const std::string& text) override;

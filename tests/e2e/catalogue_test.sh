@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The catalogue file end to end: a program typed under FILE is in FILE at once, a new run
 # finds, restores and runs it, a deletion takes it out; a run without FILE touches no file;
-# bad, odd and locked files stop the start; failed saves are shown and reported; read-only
-# files are told and take no lock.
+# bad, odd and locked files stop the start; failed saves are shown and reported; a FILE that
+# another program took over is never overwritten; read-only files are told and take no lock,
+# and a new FILE where none can be made is refused.
 . "$(dirname "$0")/tmux_lib.sh"
 bin=$(realpath "$1")
 work="$E2E_DIR/work"
@@ -160,8 +161,32 @@ FILE="$work/sub/tasks.pmc"
 PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
 save_fails 'rm -r "$work/sub"; touch "$work/sub"' "Not a directory"
 rm -f "$work/sub"; mkdir -p "$work/sub"
-PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
-save_fails 'rm -f "$FILE"; mkdir "$FILE"' "Is a directory"
+
+# Another program took FILE over while it was open: nothing of it is overwritten, the
+# catalogue goes beside it under a name that says why, the entry screen says FILE was not
+# written, and the end names both files with exit code 1.
+for case in 'cp "$work/teacher.pmc" "$FILE"|.pm-changed-1|another program changed the file|teacher' \
+  'mv "$FILE" "$work/collected.pmc"|.pm-removed-1|another program removed or moved the file|' \
+  'rm "$FILE"; mkdir "$FILE"|.pm-replaced-1|another program replaced the file|'; do
+  IFS='|' read -r change suffix reason left <<< "$case"
+  rm -rf "$work/sub" "$work/collected.pmc"; mkdir -p "$work/sub"
+  printf 'postmachine catalogue 1\n' > "$FILE"
+  printf 'postmachine catalogue 1\n# teacher\n' > "$work/teacher.pmc"
+  PROGRAM_ARGS="$FILE" start_at_main_menu "$bin"
+  wait_for "ВАРИАНТЫ РАБОТЫ:"
+  eval "$change"
+  type_program "шаг"
+  wait_for "КАТАЛОГ НЕ ЗАПИСАН"
+  [ "$(quit_from_modes_menu)" = 1 ] || fail "$reason: no exit code 1"
+  [ "$(program_stderr)" = "postmachine: $FILE: $reason; the catalogue was saved in $FILE$suffix" ] ||
+    fail "$reason: stderr: $(program_stderr)"
+  grep -qF 'program "шаг"' "$FILE$suffix" || fail "$reason: not kept: $(cat "$FILE$suffix")"
+  if [ -n "$left" ]; then
+    grep -qF "# $left" "$FILE" || fail "$reason: FILE overwritten: $(cat "$FILE")"
+  fi
+  tm kill-server
+done
+rm -rf "$work/sub" "$work/collected.pmc" "$work/teacher.pmc"; mkdir -p "$work/sub"
 # A full disk: a file-size limit of 512 bytes, which a file of 600 bytes of notes passes,
 # and the line on stderr does not.
 rm -rf "$FILE"
@@ -188,6 +213,9 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin"; then
     [ "$(cat "$FILE")" = "postmachine catalogue 1" ] || fail "the read-only file was changed"
     tm kill-server
   done
+  # Nothing to read and nothing could be kept: refused at the start.
+  expect_refused "postmachine: $work/sub/new.pmc: cannot be created: its folder cannot be written into" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" "$work/sub/new.pmc"
 else
   echo "skipped: the binary cannot be run as nobody here; the read-only cases are left to the unit tests"
 fi
