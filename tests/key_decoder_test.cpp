@@ -406,8 +406,7 @@ TEST(KeyDecoder, DropsEveryOtherSequenceWhole) {
   const std::pair<const char*, std::string> cases[] = {
       {"CSI with an intermediate", "\x1b[1;2 q"},
       {"device attributes report", "\x1b[?1;2c"},
-      {"bracketed paste start", "\x1b[200~"},
-      {"bracketed paste end", "\x1b[201~"},
+      {"a paste's end mark with no paste begun", "\x1b[201~"},
       {"focus in", "\x1b[I"},
       {"focus out", "\x1b[O"},
       {"SGR mouse report", "\x1b[<0;12;5M"},
@@ -434,6 +433,64 @@ TEST(KeyDecoder, DropsEveryOtherSequenceWhole) {
     decoder.Feed("k");
     EXPECT_EQ(Shown(decoder.TakeKeys()), "k") << what;
   }
+}
+
+// A paste's keys, decoded as typed, are held until its end mark and then given all at once;
+// a paste longer than the limit gives none. A paste whose end never comes ends at the delay.
+TEST(KeyDecoder, APasteGivesAllItsKeysOrNone) {
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  const std::string at_limit(kMaxPasteKeys, 'a'), past_limit(kMaxPasteKeys + 1, 'a');
+  struct Pasted {
+    const char* what;
+    std::string sent;
+    std::string keys;         // before the delay
+    std::string after_delay;  // once the delay has passed
+    int refused;
+  };
+  const Pasted cases[] = {
+      {"a name of 31 characters", start + "abcdefghijklmnopqrstuvwxyz01234" + end + "k",
+       "abcdefghijklmnopqrstuvwxyz01234k", "", 0},
+      {"as many keys as the limit", start + at_limit + end, at_limit, "", 0},
+      {"one key more is refused whole", start + past_limit + end + "k", "k", "", 1},
+      {"keys without a character count once each",
+       start + std::string(kMaxPasteKeys, '\x7f').substr(1) + "\x1b[A" + end,
+       std::string(kMaxPasteKeys - 1, '\b') + Scan(72), "", 0},
+      {"its bytes decode as typed ones", start + "Ж\r\x1b[A\x1bOB" + end,
+       "\x86\r" + Scan(72) + Scan(80), "", 0},
+      {"two pastes, one refused", start + "ab" + end + start + past_limit + end + "c", "abc", "",
+       1},
+      {"held until its end", start + "ab", "", "ab", 0},
+      {"a paste too long whose end never comes", start + past_limit, "", "", 1},
+      {"a start mark inside a paste is nothing", start + "a" + start + "b" + end, "ab", "", 0},
+      {"8-bit marks",
+       "\x9b"
+       "200~ab\x9b"
+       "201~",
+       "ab", "", 0},
+      {"an ESC at the paste's end", start + "a\x1b" + end + "k", "a\x1bk", "", 0},
+      {"an ESC right before the paste", "\x1b" + start + "a" + end,
+       "\x1b"
+       "a",
+       "", 0},
+  };
+  for (const Pasted& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(c.sent);
+    EXPECT_EQ(Shown(decoder.TakeKeys()), Shown(c.keys)) << c.what;
+    decoder.TimeOut();
+    EXPECT_EQ(Shown(decoder.TakeKeys()), Shown(c.after_delay)) << c.what;
+    EXPECT_EQ(decoder.TakeRefusedPastes(), c.refused) << c.what;
+    EXPECT_FALSE(decoder.Pending()) << c.what;
+  }
+}
+
+// A Ctrl+C that the driver would have made a signal of drops the paste around it too.
+TEST(KeyDecoder, ASignalKeyInAPasteDropsIt) {
+  KeyDecoder decoder;
+  decoder.SetSignalKey(ControlKey::kInterrupt, true);
+  decoder.Feed("\x1b[200~ab\x1b[99;5ucd\x1b[201~e");
+  EXPECT_EQ(decoder.TakeControlKey(), ControlKey::kInterrupt);
+  EXPECT_EQ(Shown(decoder.TakeKeys()), "cde");
 }
 
 TEST(KeyDecoder, AByteThatCannotStandInASequenceEndsItAndCounts) {

@@ -12,6 +12,9 @@
   const NO_KEY = -1;
   // A PC keyboard buffer holds about this many keys; a held key does not pile up a backlog.
   const MAX_QUEUED_KEYS = 16;
+  // A paste or an inserted text is handed over whole, past that buffer, up to this many keys
+  // (as in a terminal): far more than any name or field takes; a longer one is refused whole.
+  const MAX_PASTE_KEYS = 4096;
   const BLINK_HALF_PERIOD_MS = 270;
   // A cell is about twice as tall as wide, as the text mode's cells look on a 4:3 screen.
   const CELL_ASPECT = 1.95;
@@ -77,6 +80,7 @@
   const endedLine = document.getElementById('ended');
   const faultLine = document.getElementById('fault');
   const unfocusedLine = document.getElementById('unfocused');
+  const pasteRefusedLine = document.getElementById('paste-refused');
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const portraitPhone = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
   const phoneSideways = window.matchMedia('(orientation: landscape) and (max-height: 600px)');
@@ -321,7 +325,19 @@
 
   function queueKey(key) {
     startAudio();
+    if (!pasteRefusedLine.hidden) pasteRefusedLine.hidden = true;
     if (keys.length < MAX_QUEUED_KEYS) keys.push(key);
+    if (keyArrived) keyArrived();
+  }
+
+  // The keys of one paste or insertion, all of them or, past the limit, none: a name cut
+  // short would be stored under the cut name. The refusal is said below the grid, where the
+  // program's screens are not.
+  function queuePaste(handed) {
+    pasteRefusedLine.hidden = handed.length <= MAX_PASTE_KEYS;
+    if (handed.length > MAX_PASTE_KEYS || handed.length === 0) return;
+    startAudio();
+    keys.push(...handed);
     if (keyArrived) keyArrived();
   }
 
@@ -394,6 +410,9 @@
     if (key !== null) queueKey(key);
   }
 
+  // What a field's input event says of text put in whole rather than typed.
+  const PASTED_INPUT = new Set(['insertFromPaste', 'insertFromDrop', 'insertFromYank']);
+
   // What the system keyboard or an input method has put into a field and the program has
   // had. Words being composed (a phone's predictions, an IME's composition) change as they
   // grow: only the difference goes out, a shortened or replaced word as Backspaces.
@@ -404,8 +423,13 @@
       const sent = [...typedSent];
       let same = 0;
       while (same < now.length && same < sent.length && now[same] === sent[same]) ++same;
-      for (let i = same; i < sent.length; ++i) queueKey(CONTROL_CODES.Backspace);
-      for (const ch of now.slice(same)) queueKey(ch.codePointAt(0));
+      const handed = [];
+      for (let i = same; i < sent.length; ++i) handed.push(CONTROL_CODES.Backspace);
+      for (const ch of now.slice(same)) handed.push(ch.codePointAt(0));
+      // One key typed is a key of the keyboard; more at once (a paste, a word inserted or
+      // composed) are text handed over together.
+      if (handed.length > 1 || PASTED_INPUT.has(event.inputType)) queuePaste(handed);
+      else handed.forEach(queueKey);
       typedSent = field.value;
       if (!event.isComposing) {
         field.value = '';

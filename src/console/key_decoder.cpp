@@ -21,6 +21,8 @@ constexpr std::uint8_t kFirstC1 = 0x80, kPastC1 = 0xA0, kC1Offset = 0x40;
 constexpr int kDefaultEscapeDelayMs = 25;
 // Longer sequences are still taken whole, only not looked up: no key is that long.
 constexpr std::size_t kMaxSequence = 32;
+// A paste's marks, as every terminal that brackets pastes sends them.
+constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
 bool IsParameter(std::uint8_t b) {
   return b >= 0x30 && b <= 0x3F;
@@ -125,8 +127,11 @@ std::optional<ControlKey> KeyDecoder::TakeControlKey() {
   return std::exchange(control_key_, std::nullopt);
 }
 
+// A paste in progress waits as long as a sequence: a link may hold back its rest as it may
+// hold back a sequence's tail.
 bool KeyDecoder::SequenceBegun() const {
-  return state_ != State::kGround && state_ != State::kEscape && state_ != State::kEscapeEscape;
+  return in_paste_ ||
+         (state_ != State::kGround && state_ != State::kEscape && state_ != State::kEscapeEscape);
 }
 
 void KeyDecoder::TimeOut() {
@@ -141,6 +146,25 @@ void KeyDecoder::TimeOut() {
     default: break;
   }
   state_ = State::kGround;
+  if (in_paste_) EndPaste();
+}
+
+void KeyDecoder::Emit(std::string_view key) {
+  if (!in_paste_) {
+    keys_ += key;
+    return;
+  }
+  if (++paste_keys_ <= kMaxPasteKeys) paste_ += key;
+}
+
+void KeyDecoder::EndPaste() {
+  in_paste_ = false;
+  if (paste_keys_ <= kMaxPasteKeys)
+    keys_ += paste_;
+  else
+    ++refused_pastes_;
+  paste_.clear();
+  paste_keys_ = 0;
 }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
@@ -259,10 +283,29 @@ void KeyDecoder::FinishCsi() {
     if (sequence_.back() == 'c') answers_.push_back(TerminalAnswer::kDeviceAttributes);
     return;
   }
+  // A start inside a paste changes nothing; an end outside one is the end of nothing. An ESC
+  // right before a mark is a key of its own (the last byte of a paste, an ESC typed just
+  // before one), not Alt with the mark.
+  if (alt_prefix_ && (std::string_view(sequence_).substr(1) == kPasteStart ||
+                      std::string_view(sequence_).substr(1) == kPasteEnd)) {
+    Emit("\x1b");
+    sequence_.erase(0, 1);
+  }
+  if (sequence_ == kPasteStart) {
+    in_paste_ = true;
+    return;
+  }
+  if (sequence_ == kPasteEnd) {
+    if (in_paste_) EndPaste();
+    return;
+  }
   sequence_ = WithoutProtocolExtras(sequence_, body_at);
   const std::optional<ControlKey> control = ControlKeyOf(sequence_);
   if (control && signal_keys_[static_cast<std::size_t>(*control)]) {
     keys_.clear();
+    paste_.clear();
+    paste_keys_ = 0;
+    in_paste_ = false;
     control_key_ = control;
     return;
   }

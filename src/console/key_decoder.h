@@ -4,7 +4,9 @@
 // console's ESC [ [ x, strings up to BEL or ST) and then looked up in the key table, so no
 // sequence leaks a byte, whatever its length. Time enters only through TimeOut: the caller
 // calls it when no byte has come for the escape delay while Pending() (for the longer
-// sequence delay once SequenceBegun()).
+// sequence delay once SequenceBegun()). A bracketed paste (between the marks CSI 200 ~ and
+// CSI 201 ~) gives its keys whole once it has ended, or none when it is longer than
+// kMaxPasteKeys.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "console/key_table.h"
@@ -26,6 +29,10 @@ enum class TerminalAnswer {
   kDeviceAttributes,  // CSI ? ... c: every terminal's answer to CSI c
 };
 
+// The most keys one paste may give: far more than any name or field takes, few enough that a
+// paste of a whole file by mistake does not become minutes of keys.
+inline constexpr std::size_t kMaxPasteKeys = 4096;
+
 class KeyDecoder {
  public:
   // `extra_rows` (a terminal's own key sequences) add to the table; a sequence the table
@@ -36,13 +43,14 @@ class KeyDecoder {
 
   void Feed(std::uint8_t byte);
   void Feed(std::string_view bytes);
-  // A sequence or character has begun and not ended.
-  bool Pending() const { return state_ != State::kGround; }
+  // A sequence, character or paste has begun and not ended.
+  bool Pending() const { return state_ != State::kGround || in_paste_; }
   // More than a lone ESC (or ESC ESC) has come: an introducer, or half a character. A link
   // that splits such a sequence may hold its tail back far longer than a key takes.
   bool SequenceBegun() const;
   // The bytes stopped coming: ESC alone is ESC, ESC ESC two ESCs, and anything unfinished
-  // (a sequence cut short, half a character) is dropped.
+  // (a sequence cut short, half a character) is dropped; a paste whose end mark never came
+  // ends there.
   void TimeOut();
   // The key bytes decoded so far; each key is whole.
   std::string TakeKeys();
@@ -55,6 +63,8 @@ class KeyDecoder {
   // A key that the terminal's driver would have made a signal of, sent as a sequence; the
   // keys typed before it are dropped, as the driver drops them.
   std::optional<ControlKey> TakeControlKey();
+  // How many pastes were refused, for being longer than kMaxPasteKeys, since last asked.
+  int TakeRefusedPastes() { return std::exchange(refused_pastes_, 0); }
 
  private:
   enum class State {
@@ -87,7 +97,8 @@ class KeyDecoder {
   bool Known() const;
   void Finish();
   void Abandon(std::uint8_t byte);
-  void Emit(std::string_view key) { keys_ += key; }
+  void Emit(std::string_view key);
+  void EndPaste();
   void EmitCharacter(char32_t c);
 
   std::unordered_map<std::string, std::string> meaning_;
@@ -105,6 +116,12 @@ class KeyDecoder {
   std::vector<TerminalAnswer> answers_;
   std::optional<ControlKey> control_key_;
   std::array<bool, kControlKeys> signal_keys_{};
+  // Inside a paste its keys are held in `paste_` (past the limit only counted), so that a
+  // paste too long is refused whole rather than cut.
+  bool in_paste_ = false;
+  std::string paste_;
+  std::size_t paste_keys_ = 0;
+  int refused_pastes_ = 0;
 };
 
 // The escape delay a terminal's ESCDELAY asks for, as curses takes it: a whole number of

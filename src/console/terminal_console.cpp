@@ -142,6 +142,13 @@ std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::t
   return out;
 }
 
+// A string capability of the terminfo entry; empty when it has none.
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  return value;
+}
+
 std::string TermName() {
   return std::getenv("TERM") ? std::getenv("TERM") : "";
 }
@@ -174,6 +181,10 @@ TerminalConsole::TerminalConsole()
     codes_ = std::make_unique<TerminfoCodes>();
     restore_ = codes_->Restore();
     decoder_.Learn(TerminfoKeyRows());
+    // Marks only where they can be taken off again.
+    paste_marks_on_ = StringCapability("BE");
+    paste_marks_off_ = StringCapability("BD");
+    if (paste_marks_off_.empty()) paste_marks_on_.clear();
     if (has_colors())
       colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
     painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
@@ -195,9 +206,11 @@ void TerminalConsole::Close(bool keep_screen) {
   closed_ = true;
   AwaitOwedAnswer();
   PopKeyboardFlags();
+  TurnOffPasteMarks();
   endwin();
   WriteOut(restore_);
   if (keep_screen) PrintFinalScreen();
+  TellRefusedPastes();
 }
 
 std::uint8_t TerminalConsole::WaitKey() {
@@ -305,6 +318,7 @@ void TerminalConsole::OnResize() {
   if (too_small_) mvaddnstr(0, 0, _("Enlarge the terminal window to 80x25"), -1);
   refresh();
   PushKeyboardFlags();  // on the alternate screen, which has flags of its own
+  TurnOnPasteMarks();
   painter_->Forget();
   Flush();
 }
@@ -332,6 +346,7 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   if (decoder_.Pending() && Clock::now() >= escape_deadline_) decoder_.TimeOut();
   TakeAnswers();
   ActOnControlKey();
+  TakeRefusedPastes();
   const std::string keys = decoder_.TakeKeys();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
@@ -356,6 +371,7 @@ void TerminalConsole::AnswerSignals() {
 void TerminalConsole::Suspend() {
   g_suspend = 0;
   PopKeyboardFlags();
+  TurnOffPasteMarks();
   endwin();
   WriteOut(restore_);
   bool continued = false;
@@ -461,6 +477,37 @@ void TerminalConsole::PopKeyboardFlags() {
   if (!flags_pushed_) return;
   WriteOut("\x1b[<u");
   flags_pushed_ = false;
+}
+
+// With the marks a paste is known for one: its keys arrive whole, however many, up to the
+// decoder's limit (without them the keys arrive whole too, with no limit at all).
+void TerminalConsole::TurnOnPasteMarks() {
+  if (paste_marks_on_.empty() || paste_marks_ || closed_) return;
+  WriteOut(paste_marks_on_);
+  paste_marks_ = true;
+}
+
+// The terminal as it was: on every way out.
+void TerminalConsole::TurnOffPasteMarks() {
+  if (!paste_marks_) return;
+  WriteOut(paste_marks_off_);
+  paste_marks_ = false;
+}
+
+// A paste too long is refused whole: the bell says so at once, without touching the screen,
+// and a note says why once the terminal is given back.
+void TerminalConsole::TakeRefusedPastes() {
+  const int refused = decoder_.TakeRefusedPastes();
+  if (refused == 0) return;
+  refused_pastes_ += refused;
+  Beep();
+}
+
+void TerminalConsole::TellRefusedPastes() const {
+  if (refused_pastes_ == 0) return;
+  std::fprintf(
+      stderr, "postmachine: %s\n",
+      Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys).c_str());
 }
 
 // An answer still owed when the program ends would land at the shell's prompt: it is

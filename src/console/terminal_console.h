@@ -79,6 +79,10 @@ class TerminalConsole : public Console {
   void TakeAnswers();
   void PushKeyboardFlags();
   void PopKeyboardFlags();
+  void TurnOnPasteMarks();
+  void TurnOffPasteMarks();
+  void TakeRefusedPastes();
+  void TellRefusedPastes() const;
   void AwaitOwedAnswer();
   void ActOnControlKey();
   void PrintFinalScreen() const;
@@ -111,6 +115,11 @@ class TerminalConsole : public Console {
   KeyboardProtocol keyboard_ = KeyboardProtocol::kNotAsked;
   bool flags_answered_ = false;
   bool flags_pushed_ = false;
+  // What asks the terminal to bracket pastes and what stops it, as its terminfo entry says
+  // (empty: the entry knows no such mode); whether it is asked now.
+  std::string paste_marks_on_, paste_marks_off_;
+  bool paste_marks_ = false;
+  int refused_pastes_ = 0;
 };
 
 }  // namespace pm

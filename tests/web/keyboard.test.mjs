@@ -95,6 +95,85 @@ describe('the keyboard alone', () => {
   });
 });
 
+// Until the entry screen's name row shows `name` whole, and nothing after it (the box's
+// border aside, which a long name wipes).
+async function showsName(program, name) {
+  const start = NAME_ROW.slice(0, NAME_ROW.indexOf('шаг')) + name;
+  try {
+    await program.page.waitForFunction(([t]) => {
+      const row = document.querySelectorAll('#screen .row')[17].textContent;
+      return row.startsWith(t) && /^ *│? *$/.test(row.slice(t.length));
+    }, [start], { timeout: WAIT_LIMIT_MS });
+  } catch (error) {
+    throw new Error(`row 18 is ${JSON.stringify(await program.row(18))}, expected ${JSON.stringify(name)}`);
+  }
+}
+const LONG_NAME = 'abcdefghijklmnopqrstuvwxyz01234';
+
+// Text put into a field of the page's whole, as a paste, a drop or an insertion puts it.
+function handOver(program, fieldId, text, inputType) {
+  return program.page.evaluate(([id, t, type]) => {
+    const field = document.getElementById(id);
+    field.focus();
+    field.value = t;
+    field.dispatchEvent(new InputEvent('input', { data: t, inputType: type }));
+  }, [fieldId, text, inputType]);
+}
+
+describe('pastes', () => {
+  const WAYS = [
+    ['pasted into the grid', (program, text) => handOver(program, 'grid-input', text, 'insertFromPaste')],
+    ['pasted into the typing field', (program, text) => handOver(program, 'typing', text, 'insertFromPaste')],
+    ['dropped onto the grid', (program, text) => handOver(program, 'grid-input', text, 'insertFromDrop')],
+    ['inserted', (program, text) => program.page.keyboard.insertText(text)],
+  ];
+  for (const [way, give] of WAYS) {
+    test(`a name of 31 characters ${way} at the name prompt arrives whole`, async () => {
+      const program = await openAtMainMenu(env);
+      await program.press('Down', 'Enter');
+      await program.waitForText('Введите имя новой программы:');
+      await give(program, LONG_NAME);
+      await program.press('Enter');
+      await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+      await showsName(program, LONG_NAME);
+      assert.deepEqual(await program.visibleStatus(), []);
+      assert.deepEqual(program.errors, []);
+      await program.close();
+    });
+  }
+
+  test('a paste past 4096 characters is refused whole, with a note, until the next key', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    await handOver(program, 'grid-input', 'a'.repeat(4097), 'insertFromPaste');
+    assert.deepEqual(await program.visibleStatus(), ['paste-refused']);
+    await program.type('ok');
+    assert.deepEqual(await program.visibleStatus(), []);
+    await program.press('Enter');
+    await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+    await showsName(program, 'ok');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  test('keys typed ahead keep a keyboard buffer\'s 16', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    // All at once, before the program has a turn to take any.
+    await program.page.evaluate(() => {
+      const grid = document.getElementById('grid-input');
+      for (let i = 0; i < 20; ++i) grid.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
+    });
+    await program.press('Enter');
+    await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+    await showsName(program, 'a'.repeat(16));
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
 describe('a screen reader', () => {
   test('the main menu as words, one row each; Enter\'s new screen announced', async () => {
     const program = await openAtMainMenu(env);

@@ -1,0 +1,208 @@
+// Pastes on a pseudo-terminal of the test's own that brackets them, as a terminal does once
+// asked: a name pasted at the name prompt is stored whole, a paste past the limit is refused
+// whole and told of on the way out, and every way out stops the bracketing it asked for.
+//   pty_paste PROGRAM CASE     (CASE: one of the rows of kCases below)
+// Exits 0 when the case holds, 1 with what went wrong otherwise.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/pty_reading.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Many times what any wait here takes on two busy cores, as the tmux tests' waits.
+constexpr auto kWait = 15s;
+constexpr char kMarksOn[] = "\x1b[?2004h";
+constexpr char kMarksOff[] = "\x1b[?2004l";
+constexpr char kPasteStart[] = "\x1b[200~";
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr char kIntro[] = "ESC.";
+constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
+constexpr char kNamePrompt[] = "Введите имя новой программы:";
+constexpr char kEntryScreen[] = "ВВОД НОВОЙ ПРОГРАММЫ";
+constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
+constexpr char kFarewell[] = "G O O D   B Y E";
+// As long as a name the entry screen's box shows whole.
+constexpr char kLongName[] = "abcdefghijklmnopqrstuvwxyz01234";
+constexpr char kRefusedNote[] = "postmachine: pasted text longer than 4096 characters was refused";
+
+struct Terminal {
+  pid_t pid = -1;
+  int master = -1;
+  std::string seen;  // all the program wrote
+  std::string file;  // its catalogue
+};
+
+Terminal Start(const char* path) {
+  Terminal t;
+  char folder[] = "/tmp/pty_paste.XXXXXX";
+  if (mkdtemp(folder) != nullptr) t.file = std::string(folder) + "/tasks.pmc";
+  winsize size{25, 80, 0, 0};
+  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
+  if (t.pid == 0) {
+    pm::test::UseEnglishMessages();
+    setenv("TERM", "xterm-256color", 1);
+    execl(path, path, t.file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return t;
+}
+
+// All of `bytes`, however the terminal takes them: a long paste fills its buffer.
+void Send(Terminal& t, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(t.master, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      std::perror("write");
+      return;
+    }
+  }
+}
+
+bool Shows(Terminal& t, const std::string& text) {
+  t.seen = pm::test::ReadPtyUntil(t.master, std::move(t.seen), text, kWait);
+  return t.seen.find(text) != std::string::npos;
+}
+
+bool Fail(Terminal& t, const std::string& what) {
+  std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+  kill(t.pid, SIGKILL);
+  waitpid(t.pid, nullptr, 0);
+  return false;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
+  return n;
+}
+
+// The terminal is left as it was: the bracketing stopped as often as it was asked for, the
+// last time after the last ask.
+bool MarksTurnedOff(Terminal& t) {
+  const std::size_t on = Count(t.seen, kMarksOn), off = Count(t.seen, kMarksOff);
+  if (on == 0) return Fail(t, "the terminal was never asked to bracket pastes");
+  if (on != off) return Fail(t, std::to_string(on) + " asks, " + std::to_string(off) + " stops");
+  if (t.seen.rfind(kMarksOff) < t.seen.rfind(kMarksOn))
+    return Fail(t, "the last ask to bracket pastes was never taken back");
+  return true;
+}
+
+bool AtNamePrompt(Terminal& t) {
+  if (!Shows(t, kIntro)) return Fail(t, "the first page never showed");
+  if (!Shows(t, kMarksOn)) return Fail(t, "the terminal was never asked to bracket pastes");
+  Send(t, "\x1b");
+  if (!Shows(t, kMainMenu)) return Fail(t, "ESC never led to the main menu");
+  Send(t, "\x1b[B\r");
+  if (!Shows(t, kNamePrompt)) return Fail(t, "the entry never asked for a name");
+  return true;
+}
+
+// From the entry screen: a program (mark, step right, stop) typed, then out by the menus;
+// what the catalogue holds then.
+bool TypeProgramAndLeave(Terminal& t, std::string& stored) {
+  if (!Shows(t, kEntryScreen)) return Fail(t, "the name never led to the entry screen");
+  Send(t, "4\r2\r2\r3\r6\r ");
+  if (!Shows(t, kModesMenu)) return Fail(t, "the program's entry never ended");
+  Send(t, "\x1b");
+  if (!Shows(t, kMainMenu)) return Fail(t, "ESC never led back to the main menu");
+  Send(t, "\x1b");
+  if (!Shows(t, kFarewell)) return Fail(t, "ESC in the main menu never ended the program");
+  const int status = pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(t, "no clean end");
+  std::ifstream in(t.file);
+  stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(t.file).parent_path(), ignored);
+  return true;
+}
+
+bool HasProgram(const std::string& stored, const std::string& name) {
+  return stored.find("program \"" + name + "\"\n") != std::string::npos;
+}
+
+// Each case: what is pasted at the name prompt, what is typed after it, the name stored,
+// whether the note of a refused paste is to come.
+struct Pasting {
+  std::string pasted, typed, stored;
+  bool refused;
+};
+
+bool PasteAtNamePrompt(const char* path, const Pasting& c) {
+  Terminal t = Start(path);
+  if (!AtNamePrompt(t)) return false;
+  Send(t, kPasteStart + c.pasted + kPasteEnd + c.typed + "\r");
+  std::string stored;
+  if (!TypeProgramAndLeave(t, stored)) return false;
+  if (!HasProgram(stored, c.stored)) return Fail(t, "the catalogue holds: " + stored);
+  const bool told = t.seen.find(kRefusedNote) != std::string::npos;
+  if (told != c.refused) return Fail(t, told ? "a refusal told of" : "no refusal told of");
+  return MarksTurnedOff(t);
+}
+
+// A signal's end, and a Ctrl+Z that has no shell to stop it for, take the bracketing back
+// too; after the Ctrl+Z the program asks for it again.
+bool SignalEndsStopTheMarks(const char* path, bool suspend_first) {
+  Terminal t = Start(path);
+  if (!AtNamePrompt(t)) return false;
+  if (suspend_first) {
+    const std::size_t before = t.seen.size();
+    Send(t, "\x1a");
+    t.seen = pm::test::ReadPty(t.master, std::move(t.seen), kWait, [before](const std::string& s) {
+      const std::size_t off = s.find(kMarksOff, before);
+      return off != std::string::npos && s.find(kMarksOn, off) != std::string::npos;
+    });
+    const std::size_t off = t.seen.find(kMarksOff, before);
+    if (off == std::string::npos || t.seen.find(kMarksOn, off) == std::string::npos)
+      return Fail(t, "Ctrl+Z did not stop the bracketing and ask for it again");
+  }
+  kill(t.pid, SIGTERM);
+  const int status = pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) return Fail(t, "not ended by SIGTERM");
+  return MarksTurnedOff(t);
+}
+
+const pm::test::PtyCase kCases[] = {
+    {"long_name",
+     [](const char* p) {
+       return PasteAtNamePrompt(p, {kLongName, "", kLongName, false});
+     }},
+    {"name_pasted_in_two",
+     [](const char* p) {
+       return PasteAtNamePrompt(p, {"abcdefghijklmnop", "qrstuvwxyz01234", kLongName, false});
+     }},
+    {"at_the_limit",
+     [](const char* p) {
+       // The line takes its first 126 characters; the rest of the paste changes nothing.
+       return PasteAtNamePrompt(p, {std::string(4096, 'a'), "", std::string(126, 'a'), false});
+     }},
+    {"past_the_limit",
+     [](const char* p) {
+       return PasteAtNamePrompt(p, {std::string(4097, 'a'), "ok", "ok", true});
+     }},
+    {"sigterm", [](const char* p) { return SignalEndsStopTheMarks(p, false); }},
+    {"ctrl_z", [](const char* p) { return SignalEndsStopTheMarks(p, true); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return pm::test::RunNamedCase(argc, argv, kCases);
+}
