@@ -21,6 +21,9 @@ class CatalogueStore {
   virtual void Fill(MachineState& st) = 0;
   // After a change: the stored programs (the slots below CurSlot with a name).
   virtual Kept Keep(const MachineState& st) = 0;
+  // While a new program is being typed (on) and once its entry ends (off): a page asks
+  // before it is left with one under way.
+  virtual void Drafting(bool /*on*/) {}
 };
 
 }  // namespace pm
