@@ -64,6 +64,7 @@ EM_JS(void, JsStarted, (const char* text, const char* refusal, const char* fault
   PostMachineCatalogue.started(UTF8ToString(text), UTF8ToString(refusal), UTF8ToString(fault));
 });
 EM_JS(void, JsKept, (const char* text), { PostMachineCatalogue.kept(UTF8ToString(text)); });
+EM_JS(void, JsDrafting, (int on), { PostMachineCatalogue.drafting(on !== 0); });
 // clang-format on
 
 namespace pm {
@@ -87,6 +88,10 @@ void BrowserCatalogue::Start() {
 CatalogueStore::Kept BrowserCatalogue::Write(const std::string& text) {
   JsKept(text.c_str());
   return Kept::kSaved;
+}
+
+void BrowserCatalogue::Drafting(bool on) {
+  JsDrafting(on ? 1 : 0);
 }
 
 void OfferCatalogueCheck() {

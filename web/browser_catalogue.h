@@ -17,6 +17,9 @@ class BrowserCatalogue : public TextCatalogueStore {
   // life starts with an empty catalogue.
   void Start();
 
+  // The page counts a program being typed among the work that leaving would lose.
+  void Drafting(bool on) override;
+
  private:
   Kept Write(const std::string& text) override;
 };

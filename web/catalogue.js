@@ -17,6 +17,9 @@
   // Without Web Locks: how long a claim waits for a tab that already holds the storage
   // to answer. Milliseconds of real time: another tab's clock does not run faster.
   const CLAIM_WAIT_MS = 300;
+  // A catalogue the reader refused at a start (the tab's copy, the stored one) is kept under
+  // this prefix and the time it was put aside, never written over, until the user drops it.
+  const ASIDE_PREFIX = 'postmachine.unread.';
   const LINK_PREFIX = '#catalogue=';
   const FILE_NAME = 'postmachine.pmc';
   // The reader refuses anything larger; a bigger file is not read whole only to be refused.
@@ -31,6 +34,10 @@
   const keepBox = document.getElementById('catalogue-keep');
   const messageLine = document.getElementById('catalogue-message');
   const keepingLine = document.getElementById('catalogue-keeping');
+  const asideLine = document.getElementById('catalogue-aside');
+  const asideSaveButton = document.getElementById('catalogue-aside-save');
+  const asideDropButton = document.getElementById('catalogue-aside-drop');
+  const downloadedButton = document.getElementById('catalogue-downloaded');
 
   const encoder = new TextEncoder();
   // The program's reader: bytes -> { problem: "" or "LINE: what", fault: "" or its kind }.
@@ -42,6 +49,12 @@
   let startFrom = null;  // where the life being started got its catalogue
   let startBytes = new Uint8Array(0);
   let holding = false;  // this tab writes the browser's storage
+  let storeFailed = false;  // the last write of the browser's storage did not take
+  let drafting = false;  // the entry screen has a new program under way, not yet taken
+  // The file the user chose at the last save, where the browser lets the page write it
+  // again; none after another catalogue is opened, which is not that file's.
+  let fileHandle = null;
+  let downloading = null;  // the text of a plain download the user has not yet confirmed
 
   // ---- What the page says ----
 
@@ -49,6 +62,7 @@
   // in data-fault what the reader found (CatalogueError::fault): a script (the benchmark,
   // say) reads those, whatever language the text is in.
   function tell(text, fault = false, key = '', readerFault = '') {
+    if (downloadedButton) downloadedButton.hidden = true;
     messageLine.textContent = text;
     messageLine.title = text;
     messageLine.classList.toggle('fault', fault);
@@ -90,12 +104,74 @@
     }
   }
 
+  // A write that did not take leaves the programs unsaved: leaving the page still asks.
   function store(text) {
     try {
       localStorage.setItem(STORAGE_KEY, text);
+      storeFailed = false;
     } catch (error) {
+      storeFailed = true;
       tell('Браузер не сохранил каталог: ' + error.message, true, 'storage-failed');
     }
+  }
+
+  // ---- Catalogues put aside ----
+
+  // The keys of the catalogues put aside, oldest first, in either storage.
+  function asideKeys() {
+    const keys = [];
+    for (const area of [localStorage, sessionStorage]) {
+      try {
+        for (let i = 0; i < area.length; ++i) {
+          const key = area.key(i);
+          if (key.startsWith(ASIDE_PREFIX)) keys.push({ area, key });
+        }
+      } catch (error) {
+        // Nothing put aside where storage cannot be reached.
+      }
+    }
+    return keys.sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
+  }
+
+  // Keeps a refused catalogue where nothing writes: the browser's storage, else the tab's.
+  // The same text is put aside once, however many starts refuse it.
+  function putAside(text) {
+    if (asideKeys().some(({ area, key }) => area.getItem(key) === text)) return;
+    const key = ASIDE_PREFIX + new Date().toISOString();
+    for (const area of [localStorage, sessionStorage]) {
+      try {
+        area.setItem(key, text);
+        return;
+      } catch (error) {
+        // The other one, then.
+      }
+    }
+  }
+
+  function showAside() {
+    const [first] = asideKeys();
+    for (const element of [asideLine, asideSaveButton, asideDropButton]) element.hidden = !first;
+    if (!first) return;
+    const where = first.area === localStorage ? 'в хранилище этого браузера' : 'в этой вкладке';
+    asideLine.textContent = 'Непрочитанный каталог отложен ' + where + ' (' +
+        first.key + '), его программы не стёрты.';
+    asideLine.title = asideLine.textContent;
+    asideLine.dataset.key = first.key;
+  }
+
+  function asideNow() {
+    return asideKeys().find(({ key }) => key === asideLine.dataset.key);
+  }
+
+  function downloadText(text, name) {
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+    const anchor = document.createElement('a');
+    anchor.href = url;
+    anchor.download = name;
+    document.body.appendChild(anchor);
+    anchor.click();
+    anchor.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
   function unstore() {
@@ -321,18 +397,34 @@
 
   // Programs that are nowhere but in this tab: not downloaded, not kept in the browser, not
   // exactly as opened.
+  // A program being typed is among them.
   function unsaved() {
-    return !holding && current !== saved && hasPrograms(current);
+    return drafting || ((!holding || storeFailed) && current !== saved && hasPrograms(current));
   }
 
-  // Asks before programs that are nowhere else would be lost.
+  // Programs kept nowhere but in the browser's storage, which the next catalogue replaces.
+  function onlyStored() {
+    return holding && current !== saved && hasPrograms(current);
+  }
+
+  // Asks before programs that are nowhere else would be lost, and before the ones stored in
+  // the browser would be replaced there.
   function mayReplace() {
-    return !unsaved() || confirm('В каталоге есть программы, которые не сохранены. ' +
-        'Начать работу заново с другим каталогом, потеряв их?');
+    if (unsaved()) {
+      return confirm('В каталоге есть программы, которые не сохранены. ' +
+          'Начать работу заново с другим каталогом, потеряв их?');
+    }
+    if (onlyStored()) {
+      return confirm('Программы, которые хранятся в этом браузере, не сохранены в файл. ' +
+          'Другой каталог заменит их в браузере. Открыть его, потеряв их?');
+    }
+    return true;
   }
 
   function startAfresh(start) {
     pending = start;
+    fileHandle = null;
+    forgetDownload();
     PostMachinePage.restart();
   }
 
@@ -363,14 +455,22 @@
     return starts;
   })();
 
-  // The first good one of `starts`; each bad one is told.
+  // The first good one of `starts`; each bad one is told, and the tab's copy or the stored
+  // one put aside before anything writes over it.
   function goodStart(starts) {
-    for (const start of starts) {
-      const { problem, fault } = start.checked ? { problem: '' } : check(start.bytes);
-      if (problem === '') return start;
-      tellRefusal(start.from, problem, fault);
+    try {
+      for (const start of starts) {
+        const { problem, fault } = start.checked ? { problem: '' } : check(start.bytes);
+        if (problem === '') return start;
+        if (start.from.kind === 'session' || start.from.kind === 'storage') {
+          putAside(new TextDecoder().decode(start.bytes));
+        }
+        tellRefusal(start.from, problem, fault);
+      }
+      return null;
+    } finally {
+      showAside();  // until the user decides, at every start
     }
-    return null;
   }
 
   // The program's side of a start: the byte count of the life's catalogue, -1 for none (the
@@ -381,6 +481,7 @@
     const starts = pending ? [pending] : startFrom === null ? first : [];
     pending = null;
     PostMachinePage.takeRestart();  // asked for before this life began: this is the start
+    drafting = false;  // a program under way went with the last life
     const start = goodStart(starts);
     if (startFrom === null) await settleKeeping(start ? new TextDecoder().decode(start.bytes) : '');
     startFrom = start ? start.from : { kind: 'last' };
@@ -389,7 +490,13 @@
   }
 
   function started(text, refusal, fault) {
-    if (refusal !== '') tellRefusal(startFrom, refusal, fault);
+    if (refusal !== '') {
+      if (startFrom.kind === 'session' || startFrom.kind === 'storage') {
+        putAside(new TextDecoder().decode(startBytes));
+        showAside();
+      }
+      tellRefusal(startFrom, refusal, fault);
+    }
     current = text;
     if (startFrom.kind !== 'last') {
       // Back from the tab's own copy, programs that were saved nowhere still are not.
@@ -417,17 +524,41 @@
     startAfresh({ bytes, from, checked: true });
   }
 
-  function save() {
-    const url = URL.createObjectURL(new Blob([current], { type: 'text/plain;charset=utf-8' }));
-    const anchor = document.createElement('a');
-    anchor.href = url;
-    anchor.download = FILE_NAME;
-    document.body.appendChild(anchor);
-    anchor.click();
-    anchor.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-    saved = current;
+  // Saved only once the browser says the file is written: where it lets the page choose a
+  // file (and write it again at the next save), when the writing ends; a plain download,
+  // whose end the page never learns, when the user says the file has come.
+  async function save() {
+    const text = current;
+    if (typeof window.showSaveFilePicker !== 'function') return offerDownload(text);
+    try {
+      if (!fileHandle) {
+        fileHandle = await window.showSaveFilePicker({ suggestedName: FILE_NAME,
+          types: [{ description: 'Каталог программ', accept: { 'text/plain': ['.pmc'] } }] });
+      }
+      const writable = await fileHandle.createWritable();
+      await writable.write(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+      await writable.close();
+    } catch (error) {
+      if (error.name === 'AbortError') return tell('Каталог не сохранён: файл не выбран.', false, 'save-cancelled');
+      fileHandle = null;
+      return tell('Каталог не сохранён: ' + error.message, true, 'save-failed');
+    }
+    saved = text;
     keepSession();
+    tell('Каталог сохранён в файл «' + fileHandle.name + '».', false, 'saved');
+  }
+
+  function offerDownload(text) {
+    downloadText(text, FILE_NAME);
+    downloading = text;
+    tell('Каталог отдан браузеру как «' + FILE_NAME + '». Когда файл появится в загрузках, ' +
+        'подтвердите:', false, 'download-unconfirmed');
+    downloadedButton.hidden = false;
+  }
+
+  function forgetDownload() {
+    downloading = null;
+    downloadedButton.hidden = true;
   }
 
   async function makeLink() {
@@ -513,6 +644,23 @@
   saveButton.addEventListener('click', () => {
     save();
   });
+  downloadedButton.addEventListener('click', () => {
+    if (downloading !== null) saved = downloading;
+    forgetDownload();
+    keepSession();
+    tell('Каталог сохранён в файл «' + FILE_NAME + '».', false, 'saved');
+  });
+  asideSaveButton.addEventListener('click', () => {
+    const aside = asideNow();
+    if (aside) downloadText(aside.area.getItem(aside.key), aside.key.replaceAll(':', '-') + '.pmc');
+  });
+  asideDropButton.addEventListener('click', () => {
+    const aside = asideNow();
+    if (aside && confirm('Удалить отложенный каталог ' + aside.key + '? Его программы будут потеряны.')) {
+      aside.area.removeItem(aside.key);
+    }
+    showAside();
+  });
   linkButton.addEventListener('click', () => {
     makeLink();
   });
@@ -541,6 +689,9 @@
       for (const control of [openButton, examplesButton, saveButton, linkButton]) control.disabled = false;
     },
     takeStart, startBytes: () => startBytes, started, kept,
+    drafting(on) {
+      drafting = on;
+    },
     current: () => current,
   };
 })();

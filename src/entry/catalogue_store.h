@@ -31,6 +31,9 @@ class CatalogueStore {
     (void)name;
     return true;
   }
+  // While a new program is being typed (on) and once its entry ends (off): a page asks
+  // before it is left with one under way.
+  virtual void Drafting(bool /*on*/) {}
 };
 
 }  // namespace pm

@@ -299,6 +299,23 @@ bool CheckProgram(Context& ctx) {
   return false;
 }
 
+// Tells the store of a new program under way, and of its end however the entry ends.
+class Draft {
+ public:
+  explicit Draft(CatalogueStore* store) : store_(store) {}
+  Draft(const Draft&) = delete;
+  Draft& operator=(const Draft&) = delete;
+  ~Draft() { Tell(false); }
+  void Tell(bool on) {
+    if (store_ && on != on_) store_->Drafting(on);
+    on_ = on;
+  }
+
+ private:
+  CatalogueStore* store_;
+  bool on_ = false;
+};
+
 }  // namespace
 
 void ClearWorkingProgram(MachineState& st) {
@@ -309,7 +326,9 @@ void ClearWorkingProgram(MachineState& st) {
 
 void EnterProgram(Context& ctx) {
   MachineState& st = ctx.st;
+  Draft draft(ctx.store);
   for (;;) {
+    draft.Tell(false);  // the words of a failed attempt are gone
     AskForName(ctx);
     const Lookup found = LookUpName(ctx);
     if (found == Lookup::Deleted) {
@@ -325,6 +344,7 @@ void EnterProgram(Context& ctx) {
         return;
       }
       st.ProgName[st.CurSlot] = st.EnteredName;
+      draft.Tell(true);
     }
     DrawEntryScreen(ctx);
     if (st.Restored) {

@@ -19,6 +19,7 @@ import {
   lookUp,
   message,
   restoreFound,
+  stored,
   typeStep,
   waitForMessage,
 } from './support/catalogue.mjs';
@@ -114,9 +115,11 @@ describe('saving the catalogue', () => {
 
 describe('opening another catalogue over the current one', () => {
   const cases = [
-    { what: 'typed and saved nowhere', keep: false, download: false, asks: true },
-    { what: 'downloaded', keep: false, download: true, asks: false },
-    { what: 'kept in this browser', keep: true, download: false, asks: false },
+    { what: 'typed and saved nowhere', keep: false, download: false, asks: /не сохранены\. Начать/ },
+    { what: 'downloaded', keep: false, download: true, asks: null },
+    // The catalogue opened would be stored over them.
+    { what: 'kept in this browser only', keep: true, download: false, asks: /хранятся в этом браузере/ },
+    { what: 'kept in this browser and downloaded', keep: true, download: true, asks: null },
   ];
   for (const { what, keep, download: saveFirst, asks } of cases) {
     test(`programs ${what}: ${asks ? 'the page asks first' : 'no question'}`, async () => {
@@ -135,7 +138,8 @@ describe('opening another catalogue over the current one', () => {
         await dialogs.answered();
         assert.equal(await lookUp(program, 'шаг'), 'found');
         assert.equal(asked.length, 1);
-        assert.match(asked[0], /не сохранены/);
+        assert.match(asked[0], asks);
+        if (keep) assert.equal(await stored(program), STEP_CATALOGUE);
         await restoreFound(program, [[9, COMMAND_1]]);
         await program.press('Enter');
         await program.waitForText(' РЕЖИМЫ РАБОТЫ:');

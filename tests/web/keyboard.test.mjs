@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 
 import { WAIT_LIMIT_MS, browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import { decodePng } from './support/png.mjs';
+import { standInFilePicker } from './support/catalogue.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
 
@@ -56,8 +57,10 @@ describe('the keyboard alone', () => {
     await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
     for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Tab');
     assert.equal(await focused(program), 'catalogue-save');
-    const [download] = await Promise.all([program.page.waitForEvent('download'), program.page.keyboard.press('Enter')]);
-    assert.match(download.suggestedFilename(), /\.pmc$/);
+    await standInFilePicker(program);
+    await program.page.keyboard.press('Enter');
+    const saved = await program.page.waitForFunction(() => window.savedFiles[0]);
+    assert.match((await saved.jsonValue()).name, /\.pmc$/);
     assert.equal(await focused(program), 'catalogue-save');
     assert.ok(await program.page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle !== 'none'));
     await program.page.keyboard.press('Tab');

@@ -117,7 +117,45 @@ export async function closeTab(program) {
   return seen;
 }
 
+// The browser's save-file picker, which a headless browser does not show, stood in for:
+// 'writes' the chosen file (its name and text noted in window.savedFiles), 'cancel' as when
+// the user closes the picker, 'fails' as when the disk is full.
+export async function standInFilePicker(program, how = 'writes') {
+  await program.page.evaluate((mode) => {
+    window.savedFiles = window.savedFiles || [];
+    window.showSaveFilePicker = async ({ suggestedName }) => {
+      if (mode === 'cancel') throw new DOMException('The user aborted a request.', 'AbortError');
+      return {
+        name: suggestedName,
+        async createWritable() {
+          const parts = [];
+          return {
+            async write(data) {
+              if (mode === 'fails') throw new DOMException('No space left', 'QuotaExceededError');
+              parts.push(await new Blob([data]).text());
+            },
+            async close() {
+              window.savedFiles.push({ name: suggestedName, text: parts.join('') });
+            },
+          };
+        },
+      };
+    };
+  }, how);
+}
+
+// "Сохранить каталог" into a chosen file: its name and text.
 export async function download(program) {
+  await standInFilePicker(program);
+  const before = await program.page.evaluate(() => window.savedFiles.length);
+  await program.page.click('#catalogue-save');
+  const file = await program.page.waitForFunction((n) => window.savedFiles[n], before);
+  return file.jsonValue();
+}
+
+// "Сохранить каталог" where the browser has no file picker: a plain download.
+export async function plainDownload(program) {
+  await program.page.evaluate(() => { delete window.showSaveFilePicker; });
   const [file] = await Promise.all([
     program.page.waitForEvent('download'),
     program.page.click('#catalogue-save'),
