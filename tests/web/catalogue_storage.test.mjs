@@ -10,6 +10,7 @@ import {
   STEP_CATALOGUE,
   STORAGE_KEY,
   closeTab,
+  keepingNote,
   lookUp,
   standInStores,
   stored,
@@ -103,6 +104,26 @@ describe('a copy an older page left in localStorage', () => {
     await program.waitForText(MAIN_MENU);
     assert.equal(await lookUp(program, 'шаг'), 'found');
     assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
+describe('another tab that writes the storage', () => {
+  // As a tab asleep through the handshake tells of its write when it wakes: the tab that held
+  // the storage stops writing it, and says so.
+  test('is heard on the channel: the tab that held the storage lets it go', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.check('#catalogue-keep');
+    await waitForStored(program, 'postmachine catalogue 1\n');
+    const other = await openAtIntro(env, { besides: program });
+    await other.page.evaluate(() =>
+      new BroadcastChannel('postmachine.catalogue.stored').postMessage({ id: 'a tab that woke' }));
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-keeping').hidden);
+    assert.match(await keepingNote(program), /^Программы в этом браузере хранит другая вкладка\./);
+    await typeStep(program);
+    assert.equal(await stored(program), 'postmachine catalogue 1\n');
+    assert.deepEqual([...program.errors, ...other.errors], []);
+    await other.close();
     await program.close();
   });
 });
