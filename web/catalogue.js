@@ -5,10 +5,22 @@
 // afresh with it, so a bad one changes nothing. The tab keeps its own copy in its session
 // storage, so a reload gives the programs back; of several tabs that keep programs in the
 // browser, one holds the browser's storage and the others keep theirs to themselves.
+// The browser's storage is IndexedDB, whose strict writes are on disk when they complete
+// (localStorage writes its changes out in batches, which a crash can lose); localStorage
+// only where IndexedDB does not open.
 'use strict';
 
 (function () {
+  // Where older pages kept the catalogue, and where it stays when IndexedDB does not open.
   const STORAGE_KEY = 'postmachine.catalogue';
+  // The IndexedDB database, its object store and the one record in it: the catalogue's text.
+  const DB_NAME = 'postmachine';
+  const DB_STORE = 'catalogue';
+  const DB_RECORD = 'catalogue';
+  // Each completed write of the storage is told on this channel: a tab that holds it and
+  // hears another tab has written it stops writing (the `storage` event of localStorage
+  // does not come for IndexedDB).
+  const STORED_NAME = 'postmachine.catalogue.stored';
   // The tab's copy in its session storage, where a reload finds it: { text, saved }, saved
   // when the text is as downloaded or opened.
   const SESSION_KEY = 'postmachine.session';
@@ -50,6 +62,7 @@
   let startBytes = new Uint8Array(0);
   let holding = false;  // this tab writes the browser's storage
   let storeFailed = false;  // the last write of the browser's storage did not take
+  let writes = 0;  // writes of the browser's storage begun and not yet on disk
   let drafting = false;  // the entry screen has a new program under way, not yet taken
   // The file the user chose at the last save, where the browser lets the page write it
   // again; none after another catalogue is opened, which is not that file's.
@@ -96,7 +109,7 @@
 
   // ---- The browser's storage ----
 
-  function storedText() {
+  function localText() {
     try {
       return localStorage.getItem(STORAGE_KEY);
     } catch (error) {
@@ -104,15 +117,112 @@
     }
   }
 
-  // A write that did not take leaves the programs unsaved: leaving the page still asks.
-  function store(text) {
+  function openDatabase() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open(DB_NAME, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore(DB_STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  function readRecord(db) {
+    return new Promise((resolve, reject) => {
+      const request = db.transaction(DB_STORE, 'readonly').objectStore(DB_STORE).get(DB_RECORD);
+      request.onsuccess = () => resolve(typeof request.result === 'string' ? request.result : null);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  // The text written (null: the record deleted), done only once the browser says it is on
+  // disk: a strict transaction's complete event.
+  function writeRecord(db, text) {
+    return new Promise((resolve, reject) => {
+      const transaction = db.transaction(DB_STORE, 'readwrite', { durability: 'strict' });
+      const records = transaction.objectStore(DB_STORE);
+      if (text === null) records.delete(DB_RECORD);
+      else records.put(text, DB_RECORD);
+      transaction.oncomplete = () => resolve();
+      transaction.onabort = () => reject(transaction.error ||
+          new DOMException('The write was abandoned.', 'AbortError'));
+    });
+  }
+
+  // A copy an older page left in localStorage moves into IndexedDB, and leaves localStorage
+  // only once it is written there. Beside another stored copy it is put aside, not lost.
+  // Where it cannot be written, the storage stays localStorage, the copy with it.
+  async function moveOldCopy(db) {
+    const old = localText();
+    if (old === null) return db;
     try {
-      localStorage.setItem(STORAGE_KEY, text);
-      storeFailed = false;
+      const there = await readRecord(db);
+      if (there === null) await writeRecord(db, old);
+      else if (there !== old) putAside(old);
     } catch (error) {
+      return null;
+    }
+    try {
+      localStorage.removeItem(STORAGE_KEY);
+    } catch (error) {
+      // Read a moment ago, it goes at the next start.
+    }
+    return db;
+  }
+
+  // The open database, or null where the storage is localStorage.
+  const database = (async () => {
+    let db = null;
+    try {
+      db = await openDatabase();
+    } catch (error) {
+      return null;
+    }
+    return moveOldCopy(db);
+  })();
+
+  const storedChannel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(STORED_NAME) : null;
+
+  // What the page says of its writes, in words of no language, for a script to read:
+  // opening, writing, failed or done; and where the storage is: indexeddb or localstorage.
+  // And how many writes it has begun.
+  let writesBegun = 0;
+  function showStoring() {
+    keepBox.dataset.storage = writes > 0 ? 'writing' : storeFailed ? 'failed' : 'done';
+    keepBox.dataset.writes = String(writesBegun);
+  }
+
+  async function storedText() {
+    const db = await database;
+    if (!db) return localText();
+    try {
+      return await readRecord(db);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Writes (null: removes) the stored copy. Until the write is on disk, and when it did not
+  // take, the programs count as unsaved: leaving the page still asks. The writes go in the
+  // order they are begun, so the last to end is the latest text.
+  function store(text) {
+    ++writes;
+    ++writesBegun;
+    showStoring();
+    database.then((db) => {
+      if (db) return writeRecord(db, text);
+      if (text === null) localStorage.removeItem(STORAGE_KEY);
+      else localStorage.setItem(STORAGE_KEY, text);
+      return undefined;
+    }).then(() => {
+      storeFailed = false;
+      if (storedChannel && text !== null) storedChannel.postMessage({ id: tabId });
+    }, (error) => {
       storeFailed = true;
       tell('Браузер не сохранил каталог: ' + error.message, true, 'storage-failed');
-    }
+    }).finally(() => {
+      --writes;
+      showStoring();
+    });
   }
 
   // ---- Catalogues put aside ----
@@ -174,7 +284,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
+  // From both places: a copy an older page left, too.
   function unstore() {
+    store(null);
     try {
       localStorage.removeItem(STORAGE_KEY);
     } catch (error) {
@@ -263,10 +375,16 @@
 
   // Another tab wrote the storage this tab holds (a tab asleep through a handshake, say):
   // it is that tab's now, and this one stops writing it.
-  function onStorage(event) {
-    if (!holding || event.key !== STORAGE_KEY || event.newValue === null) return;
+  function otherTabStored() {
+    if (!holding) return;
     releaseStorage();
     showKeeping(OTHER_TAB_KEEPS, 'other-tab-keeps');
+  }
+
+  // A tab of an older page tells of its writes this way only; so does a tab without
+  // BroadcastChannel where the storage is localStorage.
+  function onStorage(event) {
+    if (event.key === STORAGE_KEY && event.newValue !== null) otherTabStored();
   }
 
   // At the first start with "keep" on: the tab holds the storage when its catalogue is the
@@ -274,7 +392,7 @@
   // link's) never writes over what the browser keeps for another tab or a later visit.
   async function settleKeeping(text) {
     if (!keepBox.checked) return;
-    const stored = storedText();
+    const stored = await storedText();
     const free = await claimStorage();
     if (free && (stored === null || stored === text)) {
       holding = true;
@@ -399,7 +517,8 @@
   // exactly as opened.
   // A program being typed is among them.
   function unsaved() {
-    return drafting || ((!holding || storeFailed) && current !== saved && hasPrograms(current));
+    return drafting ||
+        ((!holding || storeFailed || writes > 0) && current !== saved && hasPrograms(current));
   }
 
   // Programs kept nowhere but in the browser's storage, which the next catalogue replaces.
@@ -448,7 +567,10 @@
     } else if (fromLink) {
       starts.push(fromLink);
     }
-    const text = storedText();
+    const text = await storedText();
+    keepBox.checked = text !== null;
+    keepBox.dataset.place = (await database) ? 'indexeddb' : 'localstorage';
+    showStoring();
     if (text !== null) {
       starts.push({ bytes: encoder.encode(text), from: { kind: 'storage' }, checked: false });
     }
@@ -593,7 +715,7 @@
       return;
     }
     if (!(await claimStorage())) return showKeeping(OTHER_TAB_KEEPS, 'other-tab-keeps');
-    const stored = storedText();
+    const stored = await storedText();
     if (stored !== null && stored !== current && hasPrograms(stored) &&
         !confirm('В этом браузере хранятся другие программы. Заменить их программами этой вкладки?')) {
       releaseStorage();
@@ -672,13 +794,18 @@
     openFile(new File([bytes], name));
   });
   linkField.addEventListener('focus', () => linkField.select());
-  keepBox.checked = storedText() !== null;
+  keepBox.dataset.storage = 'opening';  // the box is ticked once the stored copy is read
   keepBox.addEventListener('change', () => {
     setKeeping();
   });
   window.addEventListener('hashchange', onHashChange);
   window.addEventListener('beforeunload', onBeforeUnload);
   window.addEventListener('storage', onStorage);
+  if (storedChannel) {
+    storedChannel.onmessage = ({ data }) => {
+      if (data && data.id !== tabId) otherTabStored();
+    };
+  }
   // The grid makes room for the controls whenever their height changes.
   new ResizeObserver(() => window.dispatchEvent(new Event('resize')))
       .observe(document.getElementById('catalogue'));

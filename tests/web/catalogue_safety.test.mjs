@@ -12,12 +12,13 @@ import {
   LESSONS,
   NEW_PROGRAM,
   STEP_CATALOGUE,
-  STORAGE_KEY,
   answerDialogs,
   closeTab,
   download,
   plainDownload,
+  putStored,
   standInFilePicker,
+  standInStores,
   stored,
   typeStep,
   waitForMessage,
@@ -35,11 +36,10 @@ describe('a copy the reader refuses is put aside', () => {
   const cases = [
     { what: "the tab's copy", says: 'Каталог этой вкладки не прочитан', spoil: (page) => page.evaluate((text) =>
       sessionStorage.setItem('postmachine.session', JSON.stringify({ text, saved: false })), UNREADABLE) },
-    { what: 'the stored copy', says: 'Каталог, хранившийся в браузере, не прочитан', spoil: (page) =>
-      page.evaluate(([key, text]) => {
-        localStorage.setItem(key, text);
-        sessionStorage.clear();  // a new visit: the tab has no copy of its own
-      }, [STORAGE_KEY, UNREADABLE]) },
+    { what: 'the stored copy', says: 'Каталог, хранившийся в браузере, не прочитан', spoil: async (page) => {
+      await putStored(page, UNREADABLE);
+      await page.evaluate(() => sessionStorage.clear());  // a new visit: the tab has no copy of its own
+    } },
   ];
   for (const { what, says, spoil } of cases) {
     test(`${what}: kept under a key of its own, said where, downloaded or dropped on demand`, async () => {
@@ -97,8 +97,7 @@ describe('opening over programs stored in this browser only', () => {
       accept = true;
       await Promise.all([program.page.waitForEvent('dialog'), open(program.page)]);
       await program.waitForText(INTRO);
-      await program.page.waitForFunction((key) => localStorage.getItem(key) !== null &&
-          !localStorage.getItem(key).includes('"шаг"'), STORAGE_KEY);
+      await waitForStored(program, (text) => text !== null && !text.includes('"шаг"'));
       assert.deepEqual(program.errors, []);
       await program.close();
     });
@@ -118,13 +117,8 @@ describe('saved means the file is written', () => {
   const failingStore = async (program) => {
     await program.page.check('#catalogue-keep');
     await waitForStored(program, 'postmachine catalogue 1\n');
-    await program.page.evaluate((key) => {
-      const setItem = Storage.prototype.setItem;
-      Storage.prototype.setItem = function (name, value) {
-        if (name === key) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-        return setItem.call(this, name, value);
-      };
-    }, STORAGE_KEY);
+    await program.page.evaluate(standInStores);
+    await program.page.evaluate(() => { window.storesFail = true; });
   };
   const cases = [
     { what: 'the file picker cancelled', asks: true, steps: [typeStep, picker('cancel', 'файл не выбран')] },

@@ -6,6 +6,7 @@ import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { WAIT_LIMIT_MS, browserForTestFile, openAtIntro, webDir } from './support/browser.mjs';
+import { waitForStored } from './support/catalogue.mjs';
 
 const fileUrl = (name) => pathToFileURL(path.join(webDir, name)).href;
 const FOUR_MARKS_ALIGNED =
@@ -53,6 +54,17 @@ describe('the page in one file', () => {
     await program.press('Enter');
     await program.waitForRow(3, FOUR_MARKS_ALIGNED);
     assert.deepEqual(requests, [fileUrl('postmachine.html')]);
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
+  // Chromium lets a page from disk have IndexedDB (all of file:// one origin): the programs
+  // kept there are on disk too, not in localStorage's batches.
+  test('postmachine.html from a file:// address keeps the programs in IndexedDB', async () => {
+    const program = await openAtIntro(env, { url: fileUrl('postmachine.html') });
+    await program.page.check('#catalogue-keep');
+    await waitForStored(program, 'postmachine catalogue 1\n');
+    assert.equal(await program.page.getAttribute('#catalogue-keep', 'data-place'), 'indexeddb');
     assert.deepEqual(program.errors, []);
     await program.close();
   });

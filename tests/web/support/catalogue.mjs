@@ -84,13 +84,68 @@ export async function waitForMessage(program, part) {
   }
 }
 
-export async function stored(program) {
-  return program.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
+// The page's writes of the browser's storage have ended (on disk, or failed).
+export async function storesEnded(program) {
+  await program.page.waitForFunction(() =>
+    ['done', 'failed'].includes(document.getElementById('catalogue-keep').dataset.storage));
 }
 
-// Ticking the box stores once the tab knows it holds the browser's storage.
+// The catalogue stored in this browser, read where the page keeps it (IndexedDB), once the
+// page's writes have ended; null when none is stored.
+export async function stored(program) {
+  await storesEnded(program);
+  return program.page.evaluate(readStored);
+}
+
+// Reads the stored copy in the page, without making the database where there is none yet.
+async function readStored() {
+  if (!(await indexedDB.databases()).some(({ name }) => name === 'postmachine')) return null;
+  const db = await new Promise((resolve, reject) => {
+    const request = indexedDB.open('postmachine');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  try {
+    if (!db.objectStoreNames.contains('catalogue')) return null;
+    return await new Promise((resolve, reject) => {
+      const request = db.transaction('catalogue').objectStore('catalogue').get('catalogue');
+      request.onsuccess = () => resolve(request.result ?? null);
+      request.onerror = () => reject(request.error);
+    });
+  } finally {
+    db.close();
+  }
+}
+
+// Writes `text` where the page keeps the catalogue, as a page at another visit left it.
+export async function putStored(page, text) {
+  await page.waitForFunction(() => document.getElementById('catalogue-keep').dataset.storage !== 'opening');
+  await page.evaluate((t) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('postmachine');
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction('catalogue', 'readwrite', { durability: 'strict' });
+      transaction.objectStore('catalogue').put(t, 'catalogue');
+      transaction.oncomplete = () => { db.close(); resolve(); };
+      transaction.onabort = () => { db.close(); reject(transaction.error); };
+    };
+    request.onerror = () => reject(request.error);
+  }), text);
+}
+
+// Until the stored catalogue is `text` (ticking the box stores once the tab knows it holds
+// the browser's storage), or, given a function, until it says yes to the stored text.
 export async function waitForStored(program, text) {
-  await program.page.waitForFunction(([key, t]) => localStorage.getItem(key) === t, [STORAGE_KEY, text]);
+  const wanted = typeof text === 'function' ? text : (t) => t === text;
+  const begun = () => program.page.evaluate(() => Number(document.getElementById('catalogue-keep').dataset.writes));
+  for (;;) {
+    const before = await begun();
+    await storesEnded(program);
+    if (wanted(await program.page.evaluate(readStored))) return;
+    // Not yet: looked at again after the page's next write.
+    await program.page.waitForFunction((n) =>
+      Number(document.getElementById('catalogue-keep').dataset.writes) > n, before);
+  }
 }
 
 // What the page says about who keeps the programs ('' when it says nothing).
@@ -180,4 +235,27 @@ export function answerDialogs(program, accept) {
     answers.push(accept() ? dialog.accept() : dialog.dismiss());
   });
   return { asked, answered: () => Promise.all(answers) };
+}
+
+// The page's writes of the catalogue to IndexedDB stood in for (before the page loads, by
+// page.addInitScript, or in a loaded page by page.evaluate): while window.storesHeld is
+// set, each write waits in window.heldStores until the test ends it, held(true) as the
+// disk would, held(false) as a full disk would; window.storesFail makes each fail at once.
+export function standInStores() {
+  const real = IDBDatabase.prototype.transaction;
+  window.heldStores = [];
+  IDBDatabase.prototype.transaction = function (names, mode, options) {
+    if (mode !== 'readwrite' || !(window.storesHeld || window.storesFail)) {
+      return real.call(this, names, mode, options);
+    }
+    const transaction = { error: null, objectStore: () => ({ put() {}, delete() {} }) };
+    const end = (written) => setTimeout(() => {
+      if (written) return transaction.oncomplete();
+      transaction.error = new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return transaction.onabort();
+    });
+    if (window.storesFail) end(false);
+    else window.heldStores.push(end);
+    return transaction;
+  };
 }
