@@ -6,13 +6,14 @@ namespace pm {
 
 namespace {
 
-// The notes and checks of two entries of one name made one: a task is waiting for a program
-// of its name, so when one is there already it takes them, as a program stored under the
-// task's name would.
-void Join(SlotExtras& into, std::vector<std::string> notes, std::vector<CatalogueCheck> checks) {
-  if (!into.notes.empty() && !notes.empty()) into.notes.emplace_back();
-  into.notes.insert(into.notes.end(), notes.begin(), notes.end());
-  into.checks.insert(into.checks.end(), checks.begin(), checks.end());
+// The notes and checks of an entry of the same name taken into these: a task is waiting for a
+// program of its name, so when one is there already it takes them, as a program stored under
+// the task's name would.
+void Join(std::vector<std::string>& notes, std::vector<CatalogueCheck>& checks,
+          CatalogueProgram&& from) {
+  if (!notes.empty() && !from.notes.empty()) notes.emplace_back();
+  notes.insert(notes.end(), from.notes.begin(), from.notes.end());
+  checks.insert(checks.end(), from.checks.begin(), from.checks.end());
 }
 
 // A program of as many commands as a program may have, each as wide as a command is written:
@@ -58,21 +59,15 @@ void TextCatalogueStore::Fill(MachineState& st) {
 void TextCatalogueStore::Leave(const MachineState& st, CatalogueProgram task) {
   for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot)
     if (st.ProgName[slot] == task.name)
-      return Join(extras_[slot], std::move(task.notes), std::move(task.checks));
+      return Join(extras_[slot].notes, extras_[slot].checks, std::move(task));
   const auto waiting = std::find_if(tasks_.begin(), tasks_.end(),
                                     [&](const CatalogueProgram& t) { return t.name == task.name; });
-  if (waiting == tasks_.end()) {
-    task.task = true;
-    task.op.clear();
-    task.next.clear();
-    task.alt.clear();
-    tasks_.push_back(std::move(task));
-    return;
-  }
-  SlotExtras joined{std::move(waiting->notes), std::move(waiting->checks)};
-  Join(joined, std::move(task.notes), std::move(task.checks));
-  waiting->notes = std::move(joined.notes);
-  waiting->checks = std::move(joined.checks);
+  if (waiting != tasks_.end()) return Join(waiting->notes, waiting->checks, std::move(task));
+  task.task = true;
+  task.op.clear();
+  task.next.clear();
+  task.alt.clear();
+  tasks_.push_back(std::move(task));
 }
 
 void TextCatalogueStore::FollowSlots(const MachineState& st) {
