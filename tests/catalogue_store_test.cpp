@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,12 @@ struct RecordingStore : CatalogueStore {
     return answer;
   }
 
+  Beside WhereBeside() const override { return beside; }
+
   const ScriptedConsole& con;
   std::vector<Kept> answers;
   std::vector<Change> changes;
+  Beside beside;
 };
 
 struct Store : testing::Test {
@@ -162,6 +166,68 @@ TEST_F(Store, AChangeNotKeptIsToldInTheNameBox) {
     if (!c.messages.empty() && !c.deletion) {
       EXPECT_EQ(RowText(last, 19).find(c.messages.back()), std::string::npos);
     }
+  }
+}
+
+struct BesideCase {
+  const char* name;
+  bool deletion;
+  CatalogueStore::Beside beside;
+  std::vector<std::string> rows;  // rows 21 to 25 from column 4, as shown
+};
+
+// When another program took the file over, the save goes to a new file: the screen names
+// both below the grid until a key, then wipes them and goes on as after any save.
+TEST_F(Store, SavesGoingBesideTheFileNameBothFilesUntilAKey) {
+  using Why = CatalogueStore::Beside::Why;
+  const std::string deep = "/home/" + std::string(80, 'x') + "/tasks.pmc";
+  const BesideCase cases[] = {
+      {"changed",
+       false,
+       {Why::kChanged, "tasks.pmc", "./tasks.pmc.pm-changed-1"},
+       {"Другая программа изменила файл каталога:", "  tasks.pmc",
+        "Каталог записан в файл:", "  ./tasks.pmc.pm-changed-1", "Нажмите любую клавишу..."}},
+      {"removed, at a deletion",
+       true,
+       {Why::kRemoved, "мой.pmc", "мой.pmc.pm-removed-2"},
+       {"Другая программа удалила или переместила файл каталога:", "  мой.pmc",
+        "Каталог записан в файл:", "  мой.pmc.pm-removed-2", "Нажмите любую клавишу..."}},
+      {"replaced, names the screen cannot show",
+       false,
+       {Why::kReplaced, "ß\x1b[2J\xff.pmc", deep},
+       {"Другая программа заменила файл каталога:", "  ?\\e[2J\\xff.pmc", "Каталог записан в файл:",
+        "  ..." + deep.substr(deep.size() - 71), "Нажмите любую клавишу..."}},
+  };
+  for (const BesideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    con = ScriptedConsole();
+    st = MachineState();
+    RecordingStore store(con, {Kept::kBeside});
+    store.beside = c.beside;
+    ToNamePrompt();
+    if (c.deletion)
+      con.Type("kept").Press(kEnter).Press(Key{'d'});
+    else
+      NewProgram("new");
+    con.Press(Key{'x'});  // read
+    test::RunWholeProgram(con, st, &store);
+    ASSERT_EQ(store.changes.size(), 1u);
+    const auto key_waits = con.KeyWaits();
+    const auto shown = std::find_if(key_waits.begin(), key_waits.end(), [](const auto* wait) {
+      return RowText(wait->screen, 25).find("Нажмите любую клавишу...") != std::string::npos;
+    });
+    ASSERT_NE(shown, key_waits.end());
+    for (int i = 0; i < 5; ++i) {
+      const std::string row = RowText((*shown)->screen, 21 + i);
+      EXPECT_EQ(row, test::Padded(std::string(3, ' ') + c.rows[i])) << "row " << 21 + i;
+      EXPECT_EQ(test::Fg((*shown)->screen, 4, 21 + i), 4) << "red";
+    }
+    EXPECT_EQ(NameBoxMessages(), c.deletion ? std::vector<std::string>{"ПРОГРАММА УДАЛЕНА"}
+                                            : std::vector<std::string>{})
+        << "the file was written, if not the one named";
+    ASSERT_NE(shown + 1, key_waits.end());
+    for (int row = 21; row <= 25; ++row)
+      EXPECT_EQ(RowText((*(shown + 1))->screen, row).find("Каталог записан"), std::string::npos);
   }
 }
 

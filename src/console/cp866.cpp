@@ -27,4 +27,15 @@ std::string Cp866ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Utf8ToCp866Shown(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    const int byte = c.length == 0 ? -1 : Cp866ByteOf(c.code);
+    out += byte < 32 || byte == 0x7F ? '?' : static_cast<char>(byte);
+    i += c.length == 0 ? 1 : c.length;
+  }
+  return out;
+}
+
 }  // namespace pm

@@ -61,6 +61,10 @@ void AppendUtf8(std::string& out, char32_t c);
 // The UTF-8 form of a string of code-page bytes, each byte shown as its glyph.
 std::string Cp866ToUtf8(std::string_view bytes);
 
+// Code-page bytes to show a UTF-8 text on the screen: a character the code page has no
+// printable byte for, or a byte that is no part of UTF-8, shows as "?".
+std::string Utf8ToCp866Shown(std::string_view utf8);
+
 template <std::size_t N>
 struct Utf8Literal {
   char text[N]{};

@@ -435,6 +435,7 @@ std::string DocumentFile::KeepAside(std::string_view bytes, Change change) {
                    : change == Change::kReplaced ? _("another program replaced the file")
                                                  : _("another program changed the file");
     kept_path_ = kept;
+    kept_because_ = change;
     path_ = kept;
     created_ = false;
     return "";

@@ -37,6 +37,8 @@ std::string ReadDocumentOnly(const std::string& path, std::size_t max_bytes, std
 class DocumentFile {
  public:
   enum class Opened { kOk, kLocked, kUnreadable };
+  // What another program did to the document since this program last read or wrote it.
+  enum class Change { kNone, kRemoved, kReplaced, kRewritten };
 
   DocumentFile() = default;
   DocumentFile(const DocumentFile&) = delete;
@@ -64,6 +66,7 @@ class DocumentFile {
   // and what it did; "" while they go to the document.
   const std::string& KeptPath() const { return kept_path_; }
   const std::string& KeptReason() const { return kept_reason_; }
+  Change KeptBecause() const { return kept_because_; }
   // The end: a document created by Open and never saved since is removed; the lock goes.
   void Close();
 
@@ -80,7 +83,6 @@ class DocumentFile {
   int Save(std::string_view bytes, bool create, const std::string& target);
   // What this program last read or wrote, for the check before the next save.
   void Remember(std::string_view bytes);
-  enum class Change { kNone, kRemoved, kReplaced, kRewritten };
   // Whether another program changed the document since; 0, else the errno of the look.
   int LookForChange(Change& change) const;
   std::string KeepAside(std::string_view bytes, Change change);
@@ -102,6 +104,7 @@ class DocumentFile {
   std::uint64_t last_hash_ = 0;
   std::string kept_path_;
   std::string kept_reason_;
+  Change kept_because_ = Change::kNone;
   bool created_ = false;  // by Open, and not saved into since
   int fd_ = -1;           // the document, locked unless read-only
 };

@@ -16,6 +16,14 @@ class CatalogueStore {
     kReadOnly,  // cannot be written at all: the first change says so, the others do not
     kUnsaved,   // kept in memory only, already said
     kFailed,    // this save failed; the next change tries again
+    kBeside,    // saved, into a new file: another program took the catalogue's file over
+  };
+  // After kBeside, for the screen: what happened to the catalogue's file, its name as the
+  // user gave it and the name of the file the catalogue went to (both UTF-8, unescaped).
+  struct Beside {
+    enum class Why { kRemoved, kReplaced, kChanged } why = Why::kChanged;
+    std::string file;
+    std::string kept;
   };
 
   virtual ~CatalogueStore() = default;
@@ -23,6 +31,7 @@ class CatalogueStore {
   virtual void Fill(MachineState& st) = 0;
   // After a change: the stored programs (the slots below CurSlot with a name).
   virtual Kept Keep(const MachineState& st) = 0;
+  virtual Beside WhereBeside() const { return {}; }
   // Before a new program of this name goes into slot CurSlot: whether what keeps the
   // catalogue has room for it whatever commands it gets, so that a catalogue is never kept
   // in a shape that cannot be read back.

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/cp866.h"
+#include "console/printable.h"
 #include "entry/catalogue_store.h"
 #include "entry/number_field.h"
 #include "shell/kit.h"
@@ -32,6 +34,12 @@ constexpr std::string_view kDeleted = "ПРОГРАММА УДАЛЕНА        
 constexpr std::string_view kNoRoom = "НЕТ МЕСТА ДЛЯ НОВОЙ ПРОГРАММЫ"_cp;
 constexpr std::string_view kReadOnlyCatalogue = "КАТАЛОГ ТОЛЬКО ДЛЯ ЧТЕНИЯ"_cp;
 constexpr std::string_view kCatalogueNotSaved = "КАТАЛОГ НЕ ЗАПИСАН"_cp;
+constexpr std::string_view kFileRemoved =
+    "Другая программа удалила или переместила файл каталога:"_cp;
+constexpr std::string_view kFileReplaced = "Другая программа заменила файл каталога:"_cp;
+constexpr std::string_view kFileChanged = "Другая программа изменила файл каталога:"_cp;
+constexpr std::string_view kKeptIn = "Каталог записан в файл:"_cp;
+constexpr std::string_view kPressAnyKey = "Нажмите любую клавишу..."_cp;
 constexpr std::string_view kNameLabel = "    Имя новой программы:    "_cp;
 constexpr std::string_view kHintTitle = "ПОДСКАЗКА:"_cp;
 constexpr std::string_view kGridTitle = "ВВОД НОВОЙ ПРОГРАММЫ"_cp;
@@ -88,6 +96,41 @@ void AskForName(Context& ctx) {
   st.EnteredName = ctx.con.ReadTextLine();
 }
 
+// The rows below the grid that name the files when the saves go beside the catalogue's.
+constexpr int kBesideTopRow = 21;
+constexpr int kBesideRows = 5;
+constexpr int kBesideColumn = 4;
+constexpr int kBesideWidth = 76;  // to column 79: the screen's last cell is never written
+constexpr std::string_view kCutMark = "..."_cp;
+
+// A file's name as the screen can show it in `width` cells: the end, which has the name,
+// is kept when the path is too long.
+std::string ShownFileName(const std::string& utf8, std::size_t width) {
+  const std::string shown = Utf8ToCp866Shown(Printable(utf8));
+  if (shown.size() <= width) return shown;
+  return std::string(kCutMark) + shown.substr(shown.size() - (width - kCutMark.size()));
+}
+
+// The saves go to a new file since another program took the catalogue's file over: both
+// names, until a key says they were read.
+void ShowKeptBeside(Context& ctx, const CatalogueStore::Beside& beside) {
+  using Why = CatalogueStore::Beside::Why;
+  const std::size_t name_width = kBesideWidth - 2;
+  const std::string rows[kBesideRows] = {
+      std::string(beside.why == Why::kRemoved    ? kFileRemoved
+                  : beside.why == Why::kReplaced ? kFileReplaced
+                                                 : kFileChanged),
+      "  " + ShownFileName(beside.file, name_width),
+      std::string(kKeptIn),
+      "  " + ShownFileName(beside.kept, name_width),
+      std::string(kPressAnyKey),
+  };
+  for (int i = 0; i < kBesideRows; ++i) WriteAt(ctx, kBesideColumn, kBesideTopRow + i, rows[i]);
+  (void)ctx.con.WaitKey();
+  for (int i = 0; i < kBesideRows; ++i)
+    WriteAt(ctx, kBesideColumn, kBesideTopRow + i, std::string(kBesideWidth, ' '));
+}
+
 // A message in the name box for a moment, then wiped.
 void ShowNameBoxMessage(Context& ctx, std::string_view message) {
   WriteAt(ctx, 47, 19, message);
@@ -99,10 +142,14 @@ CatalogueStore::Kept TellStore(Context& ctx) {
   return ctx.store ? ctx.store->Keep(ctx.st) : CatalogueStore::Kept::kSaved;
 }
 
-void ShowWhyNotKept(Context& ctx, CatalogueStore::Kept kept) {
-  if (kept != CatalogueStore::Kept::kReadOnly && kept != CatalogueStore::Kept::kFailed) return;
+void TellHowKept(Context& ctx, CatalogueStore::Kept kept) {
+  if (kept == CatalogueStore::Kept::kSaved || kept == CatalogueStore::Kept::kUnsaved) return;
   ctx.con.SetBackground(kGreyBackground);
   ctx.con.SetForeground(kRed);
+  if (kept == CatalogueStore::Kept::kBeside) {
+    ShowKeptBeside(ctx, ctx.store->WhereBeside());
+    return;
+  }
   ShowNameBoxMessage(
       ctx, kept == CatalogueStore::Kept::kReadOnly ? kReadOnlyCatalogue : kCatalogueNotSaved);
 }
@@ -116,7 +163,7 @@ void DeleteSlot(Context& ctx, int slot) {
   st.ProgName[slot].clear();
   const CatalogueStore::Kept kept = TellStore(ctx);
   ShowNameBoxMessage(ctx, kDeleted);
-  ShowWhyNotKept(ctx, kept);
+  TellHowKept(ctx, kept);
 }
 
 // Lists the stored program in the grid, then loads it into the working program.
@@ -358,7 +405,7 @@ void EnterProgram(Context& ctx) {
 }
 
 void KeepCatalogue(Context& ctx) {
-  ShowWhyNotKept(ctx, TellStore(ctx));
+  TellHowKept(ctx, TellStore(ctx));
 }
 
 void StoreProgram(Context& ctx) {

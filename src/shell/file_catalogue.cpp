@@ -35,9 +35,22 @@ CatalogueStore::Kept FileCatalogue::Write(const std::string& text) {
     told_read_only_ = true;
     return Kept::kReadOnly;
   }
+  const std::string kept_before = file_.KeptPath();
   last_error_ = file_.Replace(text);
-  // Kept beside FILE is not kept in FILE: the screen says the catalogue was not written.
-  return last_error_.empty() && file_.KeptPath().empty() ? Kept::kSaved : Kept::kFailed;
+  if (!last_error_.empty()) return Kept::kFailed;
+  if (file_.KeptPath() == kept_before) return Kept::kSaved;
+  // The screen names both files once, when the saves move; the end names them again.
+  taken_over_ = kept_before.empty() ? path_ : kept_before;
+  return Kept::kBeside;
+}
+
+CatalogueStore::Beside FileCatalogue::WhereBeside() const {
+  using Why = Beside::Why;
+  const DocumentFile::Change change = file_.KeptBecause();
+  const Why why = change == DocumentFile::Change::kRemoved    ? Why::kRemoved
+                  : change == DocumentFile::Change::kReplaced ? Why::kReplaced
+                                                              : Why::kChanged;
+  return {why, taken_over_, file_.KeptPath()};
 }
 
 std::string FileCatalogue::EndReport() const {

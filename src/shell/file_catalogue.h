@@ -26,6 +26,7 @@ class FileCatalogue : public TextCatalogueStore {
 
  private:
   Kept Write(const std::string& text) override;
+  Beside WhereBeside() const override;
   std::string Where() const;
 
   std::string path_;  // as the user named it
@@ -33,6 +34,7 @@ class FileCatalogue : public TextCatalogueStore {
   bool changed_ = false;
   bool told_read_only_ = false;
   std::string last_error_;
+  std::string taken_over_;  // the file another program took over last
 };
 
 }  // namespace pm

@@ -163,12 +163,12 @@ save_fails 'rm -r "$work/sub"; touch "$work/sub"' "Not a directory"
 rm -f "$work/sub"; mkdir -p "$work/sub"
 
 # Another program took FILE over while it was open: nothing of it is overwritten, the
-# catalogue goes beside it under a name that says why, the entry screen says FILE was not
-# written, and the end names both files with exit code 1.
-for case in 'cp "$work/teacher.pmc" "$FILE"|.pm-changed-1|another program changed the file|teacher' \
-  'mv "$FILE" "$work/collected.pmc"|.pm-removed-1|another program removed or moved the file|' \
-  'rm "$FILE"; mkdir "$FILE"|.pm-replaced-1|another program replaced the file|'; do
-  IFS='|' read -r change suffix reason left <<< "$case"
+# catalogue goes beside it under a name that says why, the entry screen names both files
+# until a key, and the end names them again with exit code 1.
+for case in 'cp "$work/teacher.pmc" "$FILE"|.pm-changed-1|another program changed the file|teacher|изменила' \
+  'mv "$FILE" "$work/collected.pmc"|.pm-removed-1|another program removed or moved the file||удалила или переместила' \
+  'rm "$FILE"; mkdir "$FILE"|.pm-replaced-1|another program replaced the file||заменила'; do
+  IFS='|' read -r change suffix reason left said <<< "$case"
   rm -rf "$work/sub" "$work/collected.pmc"; mkdir -p "$work/sub"
   printf 'postmachine catalogue 1\n' > "$FILE"
   printf 'postmachine catalogue 1\n# teacher\n' > "$work/teacher.pmc"
@@ -176,7 +176,10 @@ for case in 'cp "$work/teacher.pmc" "$FILE"|.pm-changed-1|another program change
   wait_for "ВАРИАНТЫ РАБОТЫ:"
   eval "$change"
   type_program "шаг"
-  wait_for "КАТАЛОГ НЕ ЗАПИСАН"
+  wait_for "Другая программа $said файл каталога:"
+  wait_for "sub/tasks.pmc$suffix"
+  send x
+  wait_gone "Каталог записан в файл:"
   [ "$(quit_from_modes_menu)" = 1 ] || fail "$reason: no exit code 1"
   [ "$(program_stderr)" = "postmachine: $FILE: $reason; the catalogue was saved in $FILE$suffix" ] ||
     fail "$reason: stderr: $(program_stderr)"
