@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,15 +82,15 @@ TEST_F(CheckMode, ReportsEachFileAndEndsWithTheRightCode) {
        {"wrong.pmc"},
        true,
        1,
-       {"0 of 3 checks passed", "\"a\": 0/2", "line 3: check [.] -> [v]",
-        "wrong cells: stopped after 3 steps with the tape .[v]; expected [v]", "\"=b\": 0/1",
-        "no program of this name; the file has: \"a\""}},
+       {"0 of 3 checks passed", "\"a\": 0/2", "tasks.pmc:3: check [.] -> [v]",
+        "wrong cells: stopped after 3 steps\n", "before:   [.]\n", "expected: [v]\n",
+        "got:       . [v]\n", "\"=b\": 0/1", "no program of this name; the file has: \"a\""}},
       {"a bad file among good ones",
        {"good.pmc", "bad.pmc", "wrong.pmc"},
        true,
        2,
        {"good.pmc: 3 of 3", "bad.pmc:3: code 7 is not one of 1 to 6", "wrong.pmc: 0 of 3",
-        "3 files, 3 of 6 checks passed"}},
+        "3 files, 3 of 9 checks passed; 1 file could not be read\n"}},
       {"a missing file", {"none.pmc"}, false, 2, {"none.pmc: No such file or directory"}},
       {"a folder", {"."}, false, 2, {"not a regular file (a folder)"}},
   };
@@ -118,39 +119,45 @@ TEST_F(CheckMode, TheGradeSheet) {
     const char* what;
     std::vector<std::string> files;
     char separator;
-    std::vector<std::string> rows;  // after the header
+    std::vector<std::string> rows;  // after the header, "," for the separator
   };
   const SheetCase cases[] = {
-      {"commas", {"good.pmc", "wrong.pmc"}, ',', {"good.pmc,2,1", "wrong.pmc,0,0"}},
-      {"semicolons", {"good.pmc"}, ';', {"good.pmc;2;1"}},
-      {"an unreadable file", {"bad.pmc"}, ',', {"bad.pmc,ошибка,ошибка"}},
+      {"commas",
+       {"good.pmc", "wrong.pmc"},
+       ',',
+       {"good.pmc,2,1,3,3,", "wrong.pmc,0,нет программы,0,3,"}},
+      {"semicolons", {"good.pmc"}, ';', {"good.pmc,2,1,3,3,"}},
+      {"an unreadable file",
+       {"bad.pmc"},
+       ',',
+       {"bad.pmc,ошибка файла,ошибка файла,0,3," + Path("bad.pmc") +
+        ":3: code 7 is not one of 1 to 6"}},
   };
   for (const SheetCase& c : cases) {
     const CheckModeResult result = Run(c.files, true, c.separator);
-    std::string expected = "\xEF\xBB\xBF" + std::string("file") + c.separator + "a (2)" +
-                           c.separator + "\"=b (1)\"\r\n";
-    for (const std::string& row : c.rows) {
-      std::string shown = Path("") + row;
-      expected += shown + "\r\n";
-    }
+    std::string expected = "\xEF\xBB\xBF" "file,a (2),\"'=b (1)\",passed,checks,reason\r\n";
+    for (const std::string& row : c.rows) expected += Path("") + row + "\r\n";
+    std::replace(expected.begin(), expected.end(), ',', c.separator);
     EXPECT_EQ(result.out, expected) << c.what;
   }
 }
 
-TEST_F(CheckMode, AFileNameThatLooksLikeAFormulaOrHoldsTheSeparatorIsQuoted) {
+// A name that a spreadsheet would evaluate or take for a number is imported as text.
+TEST_F(CheckMode, AFileNameThatLooksLikeAFormulaOrANumberOrHoldsTheSeparatorIsGuarded) {
   const struct {
     const char* name;
     const char* field;
   } cases[] = {
-      {"=1+1", "\"=1+1\""}, {"+x", "\"+x\""},       {"-x", "\"-x\""}, {"@x", "\"@x\""},
-      {"a,b", "\"a,b\""},   {"a\"b", "\"a\"\"b\""}, {"x=1", "x=1"},
+      {"=1+1", "\"'=1+1\""}, {"+x", "\"'+x\""},      {"-x", "\"'-x\""},   {"@x", "\"'@x\""},
+      {"\tx", "\\tx"},   {"0012", "\"'0012\""},  {"1e5", "\"'1e5\""}, {"12.03", "\"'12.03\""},
+      {"a,b", "\"a,b\""},    {"a\"b", "\"a\"\"b\""}, {"x=1", "x=1"},      {"3 задача", "3 задача"},
   };
   for (const auto& c : cases) {
     CheckOptions options;
     options.files = {c.name};
     options.csv = ',';
     const CheckModeResult result = RunCheckMode(options);  // no such file: a row of errors
-    EXPECT_NE(result.out.find(std::string("\r\n") + c.field + "\r\n"), std::string::npos)
+    EXPECT_NE(result.out.find(std::string("\r\n") + c.field + ","), std::string::npos)
         << c.name << ":\n"
         << result.out;
     EXPECT_EQ(result.code, 2);

@@ -39,20 +39,20 @@ struct RunCase {
   Verdict verdict;
   std::int64_t steps;         // -1: not compared
   std::int64_t mark_lost_at;  // 0: none
-  const char* happened;       // a part of what the report says
+  const char* happened;       // a part of what the report says, " | ", the tape at the end
 };
 
 TEST(CheckRun, EachEndAndEachVerdict) {
   constexpr std::int64_t kLimit = kDefaultStepLimit;
   const RunCase cases[] = {
       {"pass", kMarkStop, "[.] -> [v]", kLimit, Ended::kStopped, Verdict::kPassed, 2, 0,
-       "stopped after 2 steps with the tape [v]"},
+       "stopped after 2 steps | [v]"},
       {"wrong cells", kMarkStop, "[.] -> [.]", kLimit, Ended::kStopped, Verdict::kWrongCells, 2, 0,
        "stopped after 2 steps"},
       {"a mark where nothing is written", kMarkStop, ".[.] -> .", kLimit, Ended::kStopped,
-       Verdict::kWrongCells, 2, 0, "with the tape .[v]"},
+       Verdict::kWrongCells, 2, 0, "| .[v]"},
       {"wrong head", kRightStop, "[.]. -> [.].", kLimit, Ended::kStopped, Verdict::kWrongHead, 2, 0,
-       "with the tape .[.]"},
+       "| .[.]"},
       {"the head where AFTER says", kRightStop, "[.]. -> .[.]", kLimit, Ended::kStopped,
        Verdict::kPassed, 2, 0, ""},
       {"no brackets: the head anywhere", kRightStop, "[.] -> .", kLimit, Ended::kStopped,
@@ -70,20 +70,20 @@ TEST(CheckRun, EachEndAndEachVerdict) {
       {"pattern: gaps count", kRightMarkStop, "v.[.] ~> vv", kLimit, Ended::kStopped,
        Verdict::kWrongPattern, 3, 0, ""},
       {"fault expected and met", kEraseStop, "[.] -> fault", kLimit, Ended::kFault,
-       Verdict::kPassed, 1, 0, "fault at step 1 in command 1 on the tape [.]"},
+       Verdict::kPassed, 1, 0, "fault at step 1 in command 1 | [.]"},
       {"fault expected, none", kEraseStop, "[v] -> fault", kLimit, Ended::kStopped,
        Verdict::kNoFault, 2, 0, ""},
       {"a fault where a tape is expected", kEraseStop, "[.] -> [.]", kLimit, Ended::kFault,
        Verdict::kNoStop, 1, 0, "fault at step 1"},
       {"a loop", kToAndFro, "[.] -> [.]", kLimit, Ended::kLoop, Verdict::kNoStop, -1, 0,
-       "never stops (a loop of 3 steps from step 0)"},
+       "no stop: a loop of 3 steps from step 0"},
       {"a loop after the marks are pushed off", kRightForEver, "[v]v -> [.]", kLimit, Ended::kLoop,
        Verdict::kNoStop, -1, 51,
-       "never stops (a loop of 1 step from step 52); a mark was pushed off the tape at step 51"},
+       "no stop: a loop of 1 step from step 52; a mark was pushed off the tape at step 51"},
       {"a loop expected to fault", kRightForEver, "[.] -> fault", kLimit, Ended::kLoop,
-       Verdict::kNoFault, -1, 0, "never stops"},
+       Verdict::kNoFault, -1, 0, "no stop: a loop"},
       {"an empty position", "", "[.] -> [.]", kLimit, Ended::kEmptyPosition, Verdict::kNoStop, 0, 0,
-       "never stops (an empty position: command 1)"},
+       "no stop: an empty position, command 1"},
       {"the step limit", kEraseNumber, "[v]v*9 -> .*10[.]", 5, Ended::kStepLimit, Verdict::kNoStop,
        5, 0, "no stop within 5 steps"},
       {"within the step limit", kEraseNumber, "[v]v*9 -> .*10[.]", 31, Ended::kStopped,
@@ -104,8 +104,8 @@ TEST(CheckRun, EachEndAndEachVerdict) {
       EXPECT_EQ(outcome.steps, c.steps) << c.what;
     }
     EXPECT_EQ(outcome.mark_lost_at, c.mark_lost_at) << c.what;
-    EXPECT_NE(HappenedText(outcome).find(c.happened), std::string::npos)
-        << c.what << ": " << HappenedText(outcome);
+    const std::string said = HappenedText(outcome) + " | " + FormatTapePicture(outcome.tape);
+    EXPECT_NE(said.find(c.happened), std::string::npos) << c.what << ": " << said;
   }
 }
 

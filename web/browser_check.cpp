@@ -29,23 +29,26 @@ std::string Json(const std::string& text) {
   return out + "\"";
 }
 
-// A tape as cells: {"cells": "v..v", "head": 1}, head -1 for none.
-std::string JsonTape(const pm::TapePicture& picture) {
+// A tape as cells: {"cells": "v..v", "head": 1, "from": -1}, head -1 for none, `from` where its
+// first cell stands from the first cell of the tape before, so that the three line up.
+std::string JsonTape(const pm::TapePicture& picture, int from = 0) {
   std::string cells;
   for (bool marked : picture.marked) cells += marked ? 'v' : '.';
-  return "{\"cells\":" + Json(cells) + ",\"head\":" + std::to_string(picture.head) + "}";
+  return "{\"cells\":" + Json(cells) + ",\"head\":" + std::to_string(picture.head) +
+         ",\"from\":" + std::to_string(from) + "}";
 }
 
 std::string JsonFailure(const pm::CheckedCheck& c) {
   const bool fault = c.check.kind == pm::CatalogueCheck::Kind::kFault;
-  const bool ran = c.outcome.ended == pm::CheckOutcome::Ended::kStopped ||
-                   c.outcome.ended == pm::CheckOutcome::Ended::kFault;
   return "{\"line\":" + std::to_string(c.check.line) +
          ",\"check\":" + Json(pm::CheckText(c.check)) + ",\"what\":" + Json(pm::FailureText(c)) +
          ",\"before\":" + JsonTape(c.check.before) +
          ",\"expected\":" + (fault ? "null" : JsonTape(c.check.after)) +
          ",\"shifted\":" + (c.check.kind == pm::CatalogueCheck::Kind::kShifted ? "true" : "false") +
-         ",\"got\":" + (ran ? JsonTape(c.outcome.tape) : "null") + "}";
+         ",\"got\":" +
+         (pm::TapeAtTheEndShown(c.outcome) ? JsonTape(c.outcome.tape, c.outcome.tape_from)
+                                           : "null") +
+         "}";
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
     json = "{\"error\":" + Json(pm::ErrorText(error)) + "}";
     return json.c_str();
   }
-  const pm::CheckedFile checked = pm::CheckCatalogue("", text, nullptr, pm::kDefaultStepLimit);
+  const pm::CheckedFile checked = pm::CheckCatalogue("", text, nullptr, "", pm::kDefaultStepLimit);
   json = "{\"programs\":[";
   for (std::size_t i = 0; i < checked.programs.size(); ++i) {
     const pm::CheckedProgram& program = checked.programs[i];
@@ -73,14 +76,15 @@ EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
     json += "{\"name\":" + Json(pm::Cp866ToUtf8(program.name)) +
             ",\"passed\":" + std::to_string(program.Passed()) +
             ",\"total\":" + std::to_string(program.checks.size()) +
-            ",\"missing\":" + (program.missing ? "true" : "false") + ",\"failures\":[";
+            ",\"missing\":" + (program.Missing() ? "true" : "false") + ",\"failures\":[";
     bool first = true;
-    for (const pm::CheckedCheck& c : program.checks) {
-      if (c.outcome.Passed() || program.missing) continue;
-      if (!first) json += ',';
-      first = false;
-      json += JsonFailure(c);
-    }
+    if (const pm::GradedProgram* best = program.Best())
+      for (const pm::CheckedCheck& c : best->checks) {
+        if (c.outcome.Passed()) continue;
+        if (!first) json += ',';
+        first = false;
+        json += JsonFailure(c);
+      }
     json += "]}";
   }
   json += "]}";

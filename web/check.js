@@ -25,13 +25,16 @@
     return node;
   }
 
-  // One row of cells; the cell under the head framed.
-  function tape(label, picture) {
+  // One row of cells; the cell under the head framed. `leftmost` is the leftmost `from` of the
+  // check's tapes: each row starts that many blank cells further right, so that the cell where
+  // the tape before began stands in the same column on every row.
+  function tape(label, picture, leftmost) {
     const row = element('div', 'check-tape');
     row.append(element('span', 'check-label', label));
     const cells = element('span', 'check-cells');
     cells.setAttribute('role', 'img');
     cells.setAttribute('aria-label', label + ': ' + picture.cells);
+    for (let i = leftmost; i < picture.from; i++) cells.append(element('span', 'check-cell check-off'));
     [...picture.cells].forEach((cell, i) => {
       const box = element('span', 'check-cell' + (i === picture.head ? ' check-head' : ''),
           cell === 'v' ? 'v' : '');
@@ -60,11 +63,16 @@
         const item = element('div', 'check-failure');
         item.append(element('p', null, `${failure.line}: ${failure.check}`));
         item.append(element('p', null, failure.what));
-        item.append(tape(TEXTS.before, failure.before));
+        const tapes = element('div', 'check-tapes');
+        const leftmost = Math.min(...[failure.before, failure.expected, failure.got]
+            .filter(Boolean).map((picture) => picture.from));
+        tapes.append(tape(TEXTS.before, failure.before, leftmost));
         if (failure.expected) {
-          item.append(tape(failure.shifted ? TEXTS.pattern : TEXTS.expected, failure.expected));
+          tapes.append(tape(failure.shifted ? TEXTS.pattern : TEXTS.expected, failure.expected,
+              leftmost));
         }
-        if (failure.got) item.append(tape(TEXTS.got, failure.got));
+        if (failure.got) tapes.append(tape(TEXTS.got, failure.got, leftmost));
+        item.append(tapes);
         block.append(item);
       }
       results.append(block);

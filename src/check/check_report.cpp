@@ -10,11 +10,6 @@ namespace pm {
 
 namespace {
 
-// The grade sheet's words are a file format for spreadsheets and scripts, not messages: they
-// stay as they are in every language.
-constexpr const char* kGradeFile = "file";
-constexpr const char* kGradeError = "ошибка";
-
 // A count as ngettext takes it: the last six digits are what any language's plural forms
 // look at, and an unsigned long of 32 bits (the page's) holds them.
 unsigned long PluralOf(std::int64_t n) {
@@ -29,76 +24,140 @@ std::string Quoted(const std::string& name) {
   return "\"" + Cp866ToUtf8(name) + "\"";
 }
 
-std::string GradeField(std::string field, char separator) {
-  const bool formula =
-      !field.empty() && std::string_view("=+-@").find(field[0]) != std::string::npos;
-  if (!formula && field.find_first_of(std::string("\"\r\n") + separator) == std::string::npos)
-    return field;
-  std::string out = "\"";
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+// Characters, not bytes, for the labels' padding.
+std::size_t Utf8Length(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
-}  // namespace
-
-int CheckedProgram::Passed() const {
-  return static_cast<int>(std::count_if(checks.begin(), checks.end(),
-                                        [](const CheckedCheck& c) { return c.outcome.Passed(); }));
+// The ruler's lines, each label padded to the longest.
+std::string RulerText(const CheckedCheck& c, const std::string& indent) {
+  const std::vector<RulerTape> tapes = TapesOnOneRuler(c);
+  std::size_t width = 0;
+  for (const RulerTape& tape : tapes) width = std::max(width, Utf8Length(tape.label));
+  std::string out;
+  for (const RulerTape& tape : tapes)
+    out += indent + tape.label + std::string(width - Utf8Length(tape.label) + 1, ' ') + tape.cells +
+           "\n";
+  return out;
 }
 
-CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& catalogue,
-                           const CatalogueText* tasks, std::int64_t step_limit) {
-  CheckedFile out;
-  out.file = file;
-  for (const CatalogueProgram& program : catalogue.programs)
-    if (!program.task) out.names.push_back(program.name);
-  auto run = [&](const CatalogueProgram* program, const CatalogueProgram& checks) {
-    CheckedProgram checked;
-    checked.name = checks.name;
-    checked.missing = program == nullptr;
-    for (const CatalogueCheck& check : checks.checks) {
-      CheckedCheck one{check, {}};
-      if (program) {
-        one.outcome = RunCheck(*program, check, step_limit);
-      } else {
-        one.outcome.verdict = CheckOutcome::Verdict::kNoStop;
-      }
-      checked.checks.push_back(std::move(one));
-    }
-    out.programs.push_back(std::move(checked));
-  };
-  auto named = [&](const std::string& name) -> const CatalogueProgram* {
-    for (const CatalogueProgram& program : catalogue.programs)
-      if (!program.task && program.name == name) return &program;
-    return nullptr;
-  };
-  const CatalogueText& source = tasks ? *tasks : catalogue;
-  for (const CatalogueProgram& wanted : source.programs) {
-    if (wanted.checks.empty()) continue;
-    run(tasks || !wanted.task ? named(wanted.name) : nullptr, wanted);
+// A name as a student may have meant it: letters of one case, ё as е, Latin letters that look
+// Cyrillic as those, no blanks.
+std::string Folded(const std::string& name) {
+  constexpr std::string_view kLookAlikes = "aceopxyk";
+  constexpr std::string_view kCyrillic = "асеорхук"_cp;
+  std::string out;
+  for (char c : name) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == ' ') continue;
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (b >= 0x80 && b <= 0x8F) b = static_cast<unsigned char>(b + 0x20);  // А-П
+    if (b >= 0x90 && b <= 0x9F) b = static_cast<unsigned char>(b + 0x50);  // Р-Я
+    if (b == 0xF0 || b == 0xF1) b = 0xA5;                                  // Ё, ё
+    const std::size_t k = kLookAlikes.find(static_cast<char>(b));
+    out += k == std::string_view::npos ? static_cast<char>(b) : kCyrillic[k];
   }
   return out;
 }
 
-std::vector<GradeColumn> GradeColumns(const std::vector<CheckedFile>& files,
-                                      const CatalogueText* tasks) {
-  std::vector<GradeColumn> columns;
-  auto add = [&](const std::string& name, std::size_t checks) {
-    for (const GradeColumn& column : columns)
-      if (column.name == name) return;
-    columns.push_back({name, checks});
-  };
-  if (tasks) {
-    for (const CatalogueProgram& program : tasks->programs)
-      if (!program.checks.empty()) add(program.name, program.checks.size());
-  } else {
-    for (const CheckedFile& file : files)
-      for (const CheckedProgram& program : file.programs) add(program.name, program.checks.size());
+// Whether one letter put in, left out or changed makes `a` of `b`.
+bool OneEditApart(const std::string& a, const std::string& b) {
+  const std::string& shorter = a.size() <= b.size() ? a : b;
+  const std::string& longer = a.size() <= b.size() ? b : a;
+  if (longer.size() - shorter.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+  if (i == shorter.size()) return true;
+  const std::size_t skip = longer.size() == shorter.size() ? 1 : 0;
+  return shorter.compare(i + skip, std::string::npos, longer, i + 1, std::string::npos) == 0;
+}
+
+// The checks of `column` run on each program of `text` of its name.
+void RunColumn(CheckedProgram& column, const CatalogueText& text, std::int64_t step_limit) {
+  for (const CatalogueProgram& program : text.programs) {
+    if (program.task || program.name != column.name) continue;
+    GradedProgram graded;
+    graded.line = program.line;
+    for (const CatalogueCheck& check : column.checks)
+      graded.checks.push_back({check, RunCheck(program, check, step_limit)});
+    column.programs.push_back(std::move(graded));
   }
-  return columns;
+}
+
+}  // namespace
+
+int GradedProgram::Passed() const {
+  return static_cast<int>(std::count_if(checks.begin(), checks.end(),
+                                        [](const CheckedCheck& c) { return c.outcome.Passed(); }));
+}
+
+const GradedProgram* CheckedProgram::Best() const {
+  const GradedProgram* best = nullptr;
+  for (const GradedProgram& program : programs)
+    if (!best || program.Passed() > best->Passed()) best = &program;
+  return best;
+}
+
+int CheckedProgram::Passed() const {
+  const GradedProgram* best = Best();
+  return best ? best->Passed() : 0;
+}
+
+std::vector<std::string> NearNames(const std::string& name, const std::vector<std::string>& names) {
+  const std::string folded = Folded(name);
+  std::vector<std::string> out;
+  for (const std::string& candidate : names) {
+    if (candidate == name || std::find(out.begin(), out.end(), candidate) != out.end()) continue;
+    const std::string other = Folded(candidate);
+    if (other == folded || OneEditApart(other, folded)) out.push_back(candidate);
+  }
+  return out;
+}
+
+CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& catalogue,
+                           const CatalogueText* tasks, const std::string& tasks_file,
+                           std::int64_t step_limit) {
+  CheckedFile out;
+  out.file = file;
+  for (const CatalogueProgram& program : catalogue.programs)
+    if (!program.task &&
+        std::find(out.names.begin(), out.names.end(), program.name) == out.names.end())
+      out.names.push_back(program.name);
+  const CatalogueText& source = tasks ? *tasks : catalogue;
+  for (const CatalogueProgram& wanted : source.programs) {
+    if (wanted.checks.empty()) continue;
+    CheckedProgram column;
+    column.name = wanted.name;
+    column.checks_file = tasks ? tasks_file : file;
+    column.checks = wanted.checks;
+    if (tasks || wanted.task) {
+      RunColumn(column, catalogue, step_limit);
+    } else {
+      // A program's own checks are its own: another of its name brings checks of its own.
+      CatalogueText itself;
+      itself.programs.push_back(wanted);
+      RunColumn(column, itself, step_limit);
+    }
+    if (column.Missing()) column.near = NearNames(column.name, out.names);
+    out.programs.push_back(std::move(column));
+  }
+  return out;
+}
+
+CheckedFile UnreadFile(const std::string& file, const std::string& error,
+                       const CatalogueText* tasks) {
+  CheckedFile out;
+  out.file = file;
+  out.error = error;
+  if (tasks)
+    for (const CatalogueProgram& task : tasks->programs) out.unread_checks += task.checks.size();
+  return out;
+}
+
+std::string FileLine(const std::string& file, int line) {
+  return Printable(file) + ":" + std::to_string(line);
 }
 
 std::string CheckText(const CatalogueCheck& check) {
@@ -113,26 +172,24 @@ std::string CheckText(const CatalogueCheck& check) {
 
 std::string HappenedText(const CheckOutcome& o) {
   using Ended = CheckOutcome::Ended;
-  const std::string tape = FormatTapePicture(o.tape);
   std::string out;
   switch (o.ended) {
     case Ended::kStopped:
-      out = Format(ngettext("stopped after %lld step with the tape %s",
-                            "stopped after %lld steps with the tape %s", PluralOf(o.steps)),
-                   Number(o.steps), tape.c_str());
+      out =
+          Format(ngettext("stopped after %lld step", "stopped after %lld steps", PluralOf(o.steps)),
+                 Number(o.steps));
       break;
     case Ended::kFault:
-      out = Format(_("fault at step %lld in command %d on the tape %s"), Number(o.steps), o.command,
-                   tape.c_str());
+      out = Format(_("fault at step %lld in command %d"), Number(o.steps), o.command);
       break;
     case Ended::kLoop:
-      out = Format(
-          ngettext("never stops (a loop of %lld step from step %lld)",
-                   "never stops (a loop of %lld steps from step %lld)", PluralOf(o.loop_length)),
-          Number(o.loop_length), Number(o.loop_from));
+      out =
+          Format(ngettext("no stop: a loop of %lld step from step %lld",
+                          "no stop: a loop of %lld steps from step %lld", PluralOf(o.loop_length)),
+                 Number(o.loop_length), Number(o.loop_from));
       break;
     case Ended::kEmptyPosition:
-      out = Format(_("never stops (an empty position: command %d)"), o.command);
+      out = Format(_("no stop: an empty position, command %d"), o.command);
       break;
     case Ended::kStepLimit:
       out = Format(
@@ -147,116 +204,181 @@ std::string HappenedText(const CheckOutcome& o) {
 
 std::string FailureText(const CheckedCheck& c) {
   using Verdict = CheckOutcome::Verdict;
-  std::string why;
+  const std::string happened = HappenedText(c.outcome);
   switch (c.outcome.verdict) {
     case Verdict::kPassed: return "";
-    case Verdict::kWrongCells: why = _("wrong cells"); break;
-    case Verdict::kWrongHead: why = _("the head ends elsewhere"); break;
-    case Verdict::kWrongPattern: why = _("other marks"); break;
-    case Verdict::kNoFault: why = _("no fault"); break;
-    case Verdict::kNoStop: why = _("no stop"); break;
+    case Verdict::kWrongCells: return Format(_("wrong cells: %s"), happened.c_str());
+    case Verdict::kWrongHead: return Format(_("the head ends elsewhere: %s"), happened.c_str());
+    case Verdict::kWrongPattern: return Format(_("other marks: %s"), happened.c_str());
+    case Verdict::kNoFault: return Format(_("%s; expected a fault"), happened.c_str());
+    case Verdict::kNoStop: return happened;  // a fault, a loop, the step limit say it all
   }
-  std::string expected;
-  const std::string after = FormatTapePicture(c.check.after);
+  return happened;
+}
+
+bool TapeAtTheEndShown(const CheckOutcome& outcome) {
+  return outcome.ended == CheckOutcome::Ended::kStopped ||
+         outcome.ended == CheckOutcome::Ended::kFault;
+}
+
+std::vector<RulerTape> TapesOnOneRuler(const CheckedCheck& c) {
+  struct Placed {
+    std::string label;
+    const TapePicture* picture;
+    int from;
+  };
+  std::vector<Placed> placed{{_("before:"), &c.check.before, 0}};
   switch (c.check.kind) {
-    case CatalogueCheck::Kind::kAligned: expected = Format(_("expected %s"), after.c_str()); break;
-    case CatalogueCheck::Kind::kShifted:
-      expected = Format(_("expected the marks %s anywhere"), after.c_str());
+    case CatalogueCheck::Kind::kAligned:
+      placed.push_back({_("expected:"), &c.check.after, 0});
       break;
-    case CatalogueCheck::Kind::kFault: expected = _("expected a fault"); break;
+    case CatalogueCheck::Kind::kShifted:
+      // A pattern has no place of its own: it is drawn from the first cell of the tape before.
+      placed.push_back({_("expected anywhere:"), &c.check.after, 0});
+      break;
+    case CatalogueCheck::Kind::kFault: break;
   }
-  return why + ": " + HappenedText(c.outcome) + "; " + expected;
+  if (TapeAtTheEndShown(c.outcome))
+    placed.push_back({_("got:"), &c.outcome.tape, c.outcome.tape_from});
+  int leftmost = 0;
+  for (const Placed& p : placed) leftmost = std::min(leftmost, p.from);
+  std::vector<RulerTape> out;
+  for (const Placed& p : placed) {
+    std::string cells(static_cast<std::size_t>(3 * (p.from - leftmost)), ' ');
+    for (std::size_t i = 0; i < p.picture->marked.size(); ++i) {
+      const bool head = static_cast<int>(i) == p.picture->head;
+      cells += head ? '[' : ' ';
+      cells += p.picture->marked[i] ? 'v' : '.';
+      cells += head ? ']' : ' ';
+    }
+    cells.erase(cells.find_last_not_of(' ') + 1);
+    out.push_back({p.label, cells});
+  }
+  return out;
+}
+
+namespace {
+
+// The failed checks of one program, each with its line in the file the checks came from.
+std::string FailedChecks(const CheckedProgram& column, const GradedProgram& program,
+                         const std::string& indent) {
+  std::string out;
+  for (const CheckedCheck& c : program.checks) {
+    if (c.outcome.Passed()) continue;
+    out += indent + FileLine(column.checks_file, c.check.line) + ": " + CheckText(c.check) + "\n" +
+           indent + "  " + FailureText(c) + "\n" + RulerText(c, indent + "    ");
+  }
+  return out;
+}
+
+std::string NamesList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + Quoted(name);
+  return out;
+}
+
+std::string Score(int passed, std::size_t all) {
+  return std::to_string(passed) + "/" + std::to_string(all);
+}
+
+std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) {
+  const std::string head = "  " + Quoted(column.name) + ": ";
+  if (column.Missing()) {
+    std::string out =
+        head + Score(0, column.checks.size()) + "\n    " +
+        (file.names.empty() ? std::string(_("no program of this name; the file has none"))
+                            : Format(_("no program of this name; the file has: %s"),
+                                     NamesList(file.names).c_str())) +
+        "\n";
+    for (const std::string& near : column.near)
+      out += "    " + Format(_("did you mean %s?"), Quoted(near).c_str()) + "\n";
+    return out;
+  }
+  if (column.programs.size() == 1) {
+    const GradedProgram& program = column.programs[0];
+    if (!program.error.empty())
+      return head + Score(0, column.checks.size()) + "\n    " + program.error + "\n";
+    return head + Score(program.Passed(), column.checks.size()) + "\n" +
+           FailedChecks(column, program, "    ");
+  }
+  // Two programs of one name: both graded, the teacher decides which counts.
+  std::string out = head +
+                    Format(ngettext("%zu program of this name", "%zu programs of this name",
+                                    PluralOf(static_cast<std::int64_t>(column.programs.size()))),
+                           column.programs.size()) +
+                    "\n";
+  for (const GradedProgram& program : column.programs) {
+    out += "    " + FileLine(file.file, program.line) + ": ";
+    if (!program.error.empty()) {
+      out += Score(0, column.checks.size()) + "\n      " + program.error + "\n";
+      continue;
+    }
+    out += Score(program.Passed(), column.checks.size()) + "\n" +
+           FailedChecks(column, program, "      ");
+  }
+  return out;
+}
+
+std::string ChecksPassed(int passed, std::size_t all) {
+  return Format(ngettext("%d of %zu check passed", "%d of %zu checks passed",
+                         PluralOf(static_cast<std::int64_t>(all))),
+                passed, all);
+}
+
+}  // namespace
+
+std::size_t CheckedFile::Checks() const {
+  std::size_t all = unread_checks;
+  for (const CheckedProgram& column : programs) all += column.checks.size();
+  return all;
+}
+
+int CheckedFile::Passed() const {
+  int passed = 0;
+  for (const CheckedProgram& column : programs) passed += column.Passed();
+  return passed;
 }
 
 std::string TextReport(const std::vector<CheckedFile>& files) {
   std::string out;
-  int all = 0, passed = 0;
+  std::size_t all = 0, unread = 0;
+  int passed = 0;
   for (const CheckedFile& file : files) {
+    all += file.Checks();
+    passed += file.Passed();
     if (!file.error.empty()) {
+      ++unread;
       out += file.error + "\n\n";
       continue;
     }
-    int file_all = 0, file_passed = 0;
-    std::string block;
-    for (const CheckedProgram& program : file.programs) {
-      const int n = static_cast<int>(program.checks.size());
-      file_all += n;
-      file_passed += program.Passed();
-      block += "  " + Quoted(program.name) + ": " + std::to_string(program.Passed()) + "/" +
-               std::to_string(n) + "\n";
-      if (program.missing) {
-        std::string names;
-        for (const std::string& name : file.names)
-          names += (names.empty() ? "" : ", ") + Quoted(name);
-        block += "    " +
-                 (names.empty()
-                      ? std::string(_("no program of this name; the file has none"))
-                      : Format(_("no program of this name; the file has: %s"), names.c_str())) +
-                 "\n";
-        continue;
-      }
-      for (const CheckedCheck& c : program.checks) {
-        if (c.outcome.Passed()) continue;
-        block += "    " + Format(_("line %d"), c.check.line) + ": " + CheckText(c.check) +
-                 "\n      " + FailureText(c) + "\n";
-      }
-    }
     out += Printable(file.file) + ": " +
-           (file_all == 0 ? std::string(_("no checks at all"))
-                          : Format(ngettext("%d of %d check passed", "%d of %d checks passed",
-                                            PluralOf(file_all)),
-                                   file_passed, file_all)) +
-           "\n" + block + "\n";
-    all += file_all;
-    passed += file_passed;
+           (file.Checks() == 0 ? std::string(_("no checks at all"))
+                               : ChecksPassed(file.Passed(), file.Checks())) +
+           "\n";
+    for (const std::string& note : file.notes) out += "  " + note + "\n";
+    for (const CheckedProgram& column : file.programs) out += ColumnReport(file, column);
+    out += "\n";
   }
-  // Two numbers, each with its own plural form: the files, then the checks.
+  // The numbers, each with its own plural form: the files, the checks, the files not read.
   const std::string checked_files =
       Format(ngettext("%zu file", "%zu files", PluralOf(static_cast<std::int64_t>(files.size()))),
              files.size());
-  out += Format(ngettext("%s, %d of %d check passed", "%s, %d of %d checks passed", PluralOf(all)),
-                checked_files.c_str(), passed, all) +
-         "\n";
-  return out;
-}
-
-std::string GradeSheet(const std::vector<CheckedFile>& files,
-                       const std::vector<GradeColumn>& columns, char separator) {
-  std::string out = "\xEF\xBB\xBF" + GradeField(kGradeFile, separator);
-  for (const GradeColumn& column : columns)
-    out += separator +
-           GradeField(Cp866ToUtf8(column.name) + " (" + std::to_string(column.checks) + ")",
-                      separator);
-  out += "\r\n";
-  for (const CheckedFile& file : files) {
-    out += GradeField(file.file, separator);
-    for (const GradeColumn& column : columns) {
-      out += separator;
-      if (!file.error.empty()) {
-        out += GradeField(kGradeError, separator);
-        continue;
-      }
-      int passed = 0;
-      for (const CheckedProgram& program : file.programs)
-        if (program.name == column.name) {
-          passed = program.Passed();
-          break;
-        }
-      out += std::to_string(passed);
-    }
-    out += "\r\n";
-  }
-  return out;
+  out += Format(ngettext("%s, %d of %zu check passed", "%s, %d of %zu checks passed",
+                         PluralOf(static_cast<std::int64_t>(all))),
+                checked_files.c_str(), passed, all);
+  if (unread > 0)
+    out += Format(ngettext("; %zu file could not be read", "; %zu files could not be read",
+                           PluralOf(static_cast<std::int64_t>(unread))),
+                  unread);
+  return out + "\n";
 }
 
 int CheckExitCode(const std::vector<CheckedFile>& files) {
   bool failed = false, any = false;
   for (const CheckedFile& file : files) {
     if (!file.error.empty()) return 2;
-    for (const CheckedProgram& program : file.programs) {
-      any = any || !program.checks.empty();
-      failed = failed || program.Passed() < static_cast<int>(program.checks.size());
-    }
+    any = any || file.Checks() > 0;
+    failed = failed || file.Passed() < static_cast<int>(file.Checks());
   }
   return failed || !any ? 1 : 0;
 }

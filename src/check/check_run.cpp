@@ -69,7 +69,7 @@ bool MarkedAt(const Machine& m, std::int64_t position) {
 
 // The cells at the end from the first written cell of the tape before (or the first mark, or
 // the head, if further left) to the last of them, the last mark and the head.
-TapePicture EndTape(const Machine& m, const CatalogueCheck& check) {
+TapePicture EndTape(const Machine& m, const CatalogueCheck& check, int& from) {
   std::int64_t first = -check.before.head;
   std::int64_t last =
       first +
@@ -85,6 +85,7 @@ TapePicture EndTape(const Machine& m, const CatalogueCheck& check) {
   TapePicture picture;
   for (std::int64_t p = first; p <= last; ++p) picture.marked.push_back(MarkedAt(m, p));
   picture.head = static_cast<int>(m.head - first);
+  from = static_cast<int>(first + check.before.head);
   return picture;
 }
 
@@ -163,7 +164,7 @@ CheckOutcome RunCheck(const CatalogueProgram& program, const CatalogueCheck& che
     }
   }
   out.command = m.st.CurCmd;
-  out.tape = EndTape(m, check);
+  out.tape = EndTape(m, check, out.tape_from);
   if (check.kind == CatalogueCheck::Kind::kFault)
     out.verdict = out.ended == Ended::kFault ? Verdict::kPassed : Verdict::kNoFault;
   else if (out.ended != Ended::kStopped)

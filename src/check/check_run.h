@@ -23,9 +23,11 @@ struct CheckOutcome {
   std::int64_t loop_length = 0;   // ...after this many more
   std::int64_t mark_lost_at = 0;  // the first step that pushed a mark off the tape; 0: none
   std::int64_t step_limit = 0;    // the run's
-  // The tape at the end: aligned with the check's tape before (its first cell the same
-  // cell), widened to every mark, the head in brackets.
+  // The tape at the end, widened from the check's tape before to every mark and the head, the
+  // head in brackets; its first cell stands `tape_from` cells from the first cell of the tape
+  // before (0, or less where the marks or the head went further left).
   TapePicture tape;
+  int tape_from = 0;
   bool Passed() const { return verdict == Verdict::kPassed; }
 };
 

@@ -372,6 +372,7 @@ class Parser {
         MakeProgram(std::move(name_), commands_, Trimmed(std::move(program_notes_))));
     text_.programs.back().checks = std::move(checks_);
     text_.programs.back().task = task_;
+    text_.programs.back().line = names_.back().line;
     checks_.clear();
     task_ = false;
     commands_.clear();

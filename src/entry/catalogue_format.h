@@ -65,6 +65,7 @@ struct CatalogueProgram {
   std::vector<std::string> notes;
   std::vector<CatalogueCheck> checks;
   bool task = false;
+  int line = 0;  // of its `program` or `task` line in the file read; 0 for one made since
 };
 
 // What a slot of the catalogue keeps that the machine's state has no room for.

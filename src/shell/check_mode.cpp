@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "check/check_report.h"
+#include "check/grade_sheet.h"
 #include "console/document_file.h"
 #include "console/printable.h"
 #include "entry/catalogue_format.h"
@@ -45,18 +46,19 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
     std::string error;
     const std::optional<CatalogueText> text = ReadCatalogue(path, error);
     if (!text) {
-      CheckedFile unread;
-      unread.file = path;
-      unread.error = error;
       result.err += "postmachine: " + error + "\n";
-      files.push_back(std::move(unread));
+      files.push_back(UnreadFile(path, error, tasks ? &*tasks : nullptr));
       continue;
     }
-    files.push_back(CheckCatalogue(path, *text, tasks ? &*tasks : nullptr, options.steps));
+    files.push_back(CheckCatalogue(path, *text, tasks ? &*tasks : nullptr,
+                                   options.tasks.value_or(""), options.steps));
   }
-  result.out = options.csv
-                   ? GradeSheet(files, GradeColumns(files, tasks ? &*tasks : nullptr), *options.csv)
-                   : TextReport(files);
+  if (options.csv) {
+    const GradeBook book = MakeGradeBook(files, GradeColumns(files, tasks ? &*tasks : nullptr));
+    result.out = GradeSheetCsv(book.grades, *options.csv);
+  } else {
+    result.out = TextReport(files);
+  }
   result.code = CheckExitCode(files);
   return result;
 }
