@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/messages.h"
+#include "console/output_file.h"
 #include "console/terminal_console.h"
 #include "console/user_locale.h"
 #include "machine/context.h"
@@ -56,19 +57,22 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pm::KeepStandardDescriptorsTaken();
   pm::UseUserLocale();
   const pm::CommandLine line = pm::ParseCommandLine(argc, argv);
   switch (line.action) {
-    case pm::CommandLine::Action::kHelp: std::fputs(pm::UsageText().c_str(), stdout); return 0;
-    case pm::CommandLine::Action::kVersion: std::fputs(pm::VersionText().c_str(), stdout); return 0;
+    // What goes to stdout here is the whole point of the run: not all of it written is a
+    // failure, whatever the checks found.
+    case pm::CommandLine::Action::kHelp: return pm::EndWithStandardOutput(pm::UsageText()) ? 0 : 2;
+    case pm::CommandLine::Action::kVersion:
+      return pm::EndWithStandardOutput(pm::VersionText()) ? 0 : 2;
     case pm::CommandLine::Action::kWrongUse:
       std::fprintf(stderr, "postmachine: %s\n%s", line.error.c_str(), pm::UsageText().c_str());
       return 2;
     case pm::CommandLine::Action::kCheck: {
       const pm::CheckModeResult checked = pm::RunCheckMode(line.check);
       std::fputs(checked.err.c_str(), stderr);
-      std::fwrite(checked.out.data(), 1, checked.out.size(), stdout);
-      return checked.code;
+      return pm::EndWithStandardOutput(checked.out) ? checked.code : 2;
     }
     case pm::CommandLine::Action::kRun: break;
   }
