@@ -38,11 +38,17 @@ function results(program) {
     missing: block.querySelector('.check-missing')?.textContent ?? '',
     failures: [...block.querySelectorAll('.check-failure')].map((failure) => ({
       texts: [...failure.querySelectorAll('p')].map((p) => p.textContent),
-      tapes: [...failure.querySelectorAll('.check-tape')].map((row) => ({
-        label: row.querySelector('.check-label').textContent,
-        cells: [...row.querySelectorAll('.check-cell')].map((c) => c.textContent || '.').join(''),
-        head: [...row.querySelectorAll('.check-cell')].findIndex((c) => c.classList.contains('check-head')),
-      })),
+      tapes: [...failure.querySelectorAll('.check-tape')].map((row) => {
+        const cells = [...row.querySelectorAll('.check-cell:not(.check-off)')];
+        const first = cells[0]?.getBoundingClientRect().left ?? 0;
+        return {
+          label: row.querySelector('.check-label').textContent,
+          cells: cells.map((c) => c.textContent || '.').join(''),
+          head: cells.findIndex((c) => c.classList.contains('check-head')),
+          // Where the row's first cell stands, in cells from the leftmost row's.
+          left: first,
+        };
+      }),
     })),
   })));
 }
@@ -58,15 +64,37 @@ test('a failed check shows its tapes as cells: before, expected, got', async () 
   assert.equal(shown[0].failures.length, 2);
   const [wrong, noFault] = shown[0].failures;
   assert.equal(wrong.texts[0], '6: check [.]. -> .[v]');
-  assert.match(wrong.texts[1], /^не те клетки: остановилась после 2 шагов с лентой \[v\]/);
-  assert.deepEqual(wrong.tapes, [
+  assert.equal(wrong.texts[1], 'не те клетки: остановилась после 2 шагов');
+  assert.deepEqual(wrong.tapes.map(({ left, ...rest }) => rest), [
     { label: 'До', cells: '..', head: 0 },
     { label: 'Ожидалось', cells: '.v', head: 1 },
     { label: 'Получилось', cells: 'v.', head: 0 },
   ]);
-  assert.match(noFault.texts[1], /^нет ошибки: /);
+  assert.equal(new Set(wrong.tapes.map((t) => t.left)).size, 1, 'the rows start in one column');
+  assert.match(noFault.texts[1], /; ожидалась ошибка$/);
   assert.deepEqual(noFault.tapes.map((t) => t.label), ['До', 'Получилось']);
   assert.deepEqual(program.errors, []);
+  await program.close();
+});
+
+// "влево" steps left and marks there: the tape at the end starts a cell left of the tape
+// before, and is drawn a cell further left, the tape before and the expected one after a gap.
+test('a tape that grew to the left is drawn on the same ruler as the tape before', async () => {
+  const program = await openAndCheck('влево.pmc',
+      'postmachine catalogue 2\n\nprogram "влево"\n1 1 2\n2 4 3\n3 6\ncheck [.] -> [v]\n');
+  const [shown] = await results(program);
+  const [failure] = shown.failures;
+  assert.deepEqual(failure.tapes.map(({ label, cells, head }) => [label, cells, head]), [
+    ['До', '.', 0], ['Ожидалось', 'v', 0], ['Получилось', 'v.', 0],
+  ]);
+  const [before, expected, got] = failure.tapes.map((t) => t.left);
+  assert.equal(before, expected);
+  // The step from one cell to the next, as the blank that stands before the tape before.
+  const cell = await program.page.evaluate(() => {
+    const blank = document.querySelector('.check-off');
+    return blank.nextElementSibling.getBoundingClientRect().left - blank.getBoundingClientRect().left;
+  });
+  assert.ok(Math.abs(before - got - cell) <= 2, `the tape at the end one cell left: ${before} ${got} ${cell}`);
   await program.close();
 });
 
