@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A class's files graded as a teacher grades them, with every case a class brings: right and
+# wrong programs, a draft, a typo in a student's own check, too many programs, two programs of
+# one name, names a hair from the tasks', a file that is no catalogue, file names that a
+# spreadsheet would evaluate or that are not UTF-8. The report, both grade sheets and the
+# self-check are compared whole with what the teacher must see (tests/check_class/expected).
+#   check_class_test.sh PROGRAM [--update]   (--update writes what it got as the expected)
+set -u
+unset LANGUAGE LC_MESSAGES LANG
+# The English messages, and the files in the order of their bytes.
+export LC_ALL=C
+program=$(realpath "$1")
+update=${2:-}
+here=$(cd "$(dirname "$0")/../check_class" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cp -r "$here/class" "$here/tasks.pmc" "$here/self.pmc" "$work/"
+# A file from a Windows zip: "Привет.pmc" in CP1251.
+cp "$work/class/good.pmc" "$work/class/$(printf '\317\360\350\342\345\362.pmc')"
+mkdir -p "$work/got"
+cd "$work/class"
+
+# graded NAME CODE ARGS...: stdout into NAME, stderr into NAME.err, and the exit code.
+graded() {
+  local name=$1 code=$2
+  shift 2
+  "$program" "$@" > "$work/got/$name" 2> "$work/got/$name.err" < /dev/null
+  local got=$?
+  [ "$got" = "$code" ] || fail "$name: exit code $got, not $code"
+}
+
+graded report.txt 2 --check --tasks ../tasks.pmc *.pmc
+graded grades.csv 2 --check --tasks ../tasks.pmc --csv *.pmc
+graded grades-semicolon.csv 2 --check --tasks ../tasks.pmc --csv=';' *.pmc
+graded self.txt 0 --check ../self.pmc
+
+# Whatever is written is UTF-8, the file names that are not among it escaped.
+for file in "$work"/got/*; do
+  iconv -f UTF-8 -t UTF-8 "$file" > /dev/null 2>&1 || fail "$(basename "$file") is not UTF-8"
+done
+
+if [ "$update" = --update ]; then
+  mkdir -p "$here/expected"
+  cp "$work"/got/* "$here/expected/"
+  echo "updated $here/expected"
+  exit 0
+fi
+for file in "$here"/expected/*; do
+  name=$(basename "$file")
+  cmp -s "$file" "$work/got/$name" ||
+    fail "$name differs from the expected:$(diff -u "$file" "$work/got/$name" | head -60)"
+done
+[ "$failures" = 0 ] && echo "ok" || exit 1
