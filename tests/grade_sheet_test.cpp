@@ -70,7 +70,8 @@ TEST(NearNames, CaseYoBlanksLookAlikesAndOneLetterAreNear) {
                                           std::string("cдвиг"_cp) /* Latin c */,
                                           std::string("сдвиги"_cp),
                                           std::string("сдвигать"_cp),
-                                          std::string("удвоение"_cp)};
+                                          std::string("удвоение"_cp),
+                                          std::string("ёж и ёлка"_cp)};
   const struct {
     std::string name;
     std::vector<std::string> near;
@@ -79,6 +80,7 @@ TEST(NearNames, CaseYoBlanksLookAlikesAndOneLetterAreNear) {
       {std::string("чётность числа"_cp), {std::string("четность числа"_cp)}},
       {std::string("сдвиг"_cp),
        {std::string("сдвиг "_cp), std::string("cдвиг"_cp), std::string("сдвиги"_cp)}},
+      {std::string("еж и елка"_cp), {std::string("ёж и ёлка"_cp)}},
       {std::string("удвоение"_cp), {}},  // the same name is no near one
       {std::string("деление"_cp), {}},
   };
