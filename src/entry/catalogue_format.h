@@ -65,6 +65,10 @@ struct CatalogueProgram {
   std::vector<std::string> notes;
   std::vector<CatalogueCheck> checks;
   bool task = false;
+  // The line of its `program` or `task` line in the file read; 0 for one made since. Where it
+  // stood is no part of what it is: the writer leaves it out, and a catalogue read back from
+  // what was written is the same catalogue whatever the lines.
+  int line = 0;
 };
 
 // What a slot of the catalogue keeps that the machine's state has no room for.
@@ -98,6 +102,56 @@ std::string ErrorInFile(const std::string& file, const CatalogueError& error);
 
 // Reads a whole file; on failure `error` says where and what, and `text` is left empty.
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error);
+
+// One entry's troubles in a file read for checking: its commands or its checks could not be
+// read.
+struct EntryTrouble {
+  CatalogueError commands;  // line 0: fine
+  CatalogueError checks;    // line 0: fine
+};
+
+struct CheckedCatalogue {
+  // Every entry that has a name, in file order, its commands and checks as far as they were
+  // read: those before the first fault of each.
+  CatalogueText text;
+  std::vector<EntryTrouble> troubles;  // one per text.programs entry
+  // Troubles that belong to no entry, in the order of their lines.
+  std::vector<CatalogueError> notes;
+};
+
+// Reads a file for grading a class's work, where one student's draft must not cost the
+// grades of the programs beside it. The lines are read as ParseCatalogue reads them, and
+// every fault that would refuse the file there is kept here instead, with the first line it
+// was met on and the same words, in exactly one place:
+//
+// - the file as a whole fails, with `error`, only past kMaxCatalogueBytes or when its first
+//   line is not a catalogue's one of a version this postmachine reads: then nothing in it
+//   can be taken for a program;
+// - a fault of a command line (a bad command, commands broken by a comment or a blank line,
+//   a command in a task or after the checks, too many commands) and the address check made
+//   once the program's commands are all read are the entry's `commands` trouble; a fault of
+//   a check line (a bad check, one after a comment, a check or a task in a version-1 file)
+//   its `checks` trouble. The first fault of each is kept, and the command or check lines
+//   after it are passed over: what is kept is only what was read before it;
+// - a bytes fault of a line (not UTF-8, a CR that ends no line) is a fault of what the line
+//   is: of the entry's commands or checks, of the program line, or a note on a comment line
+//   (a comment is graded by nobody);
+// - a `program` or `task` line whose name cannot be read is a note, and the command and
+//   check lines after it are passed over up to the next `program` or `task` line: an entry
+//   without its name could be graded as nobody's;
+// - a line that stands for no entry (a command or a check before the first program, a
+//   line that is neither a program, a task, a command, a check nor a comment between
+//   programs) is a note;
+// - more than kCatalogueCapacity programs, or more than kMaxCatalogueEntries entries: a note
+//   at the first entry past the limit, and every entry is kept; the check mode grades what
+//   the student wrote, though the program itself would refuse the file;
+// - a task of the name of a program or task before it is kept as an entry, with a note at
+//   its line: the check mode decides what it makes of it.
+//
+// Two programs of one name are no fault, here as in ParseCatalogue (the entry screen lets a
+// student keep both): both are kept, in their order. So a file ParseCatalogue takes is read
+// here with no trouble and no note, as the same text; any other is not.
+bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, CatalogueError& error);
 std::string FormatCatalogue(const CatalogueText& text);
 
 // The stored programs of the state (slots below CurSlot with a name), with the notes and
