@@ -93,10 +93,10 @@ void ClassOfThirty(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<pm::CheckedFile> files;
     for (int s = 0; s < kStudents; ++s) {
-      pm::CatalogueText text;
+      pm::CheckedCatalogue read;
       pm::CatalogueError error;
-      pm::ParseCatalogue(file, text, error);
-      files.push_back(pm::CheckCatalogue("s.pmc", text, &teacher, pm::kDefaultStepLimit));
+      pm::ParseCatalogueForChecks(file, read, error);
+      files.push_back(pm::CheckCatalogue("s.pmc", read, &teacher, pm::kDefaultStepLimit));
     }
     benchmark::DoNotOptimize(pm::GradeSheet(files, pm::GradeColumns(files, &teacher), ','));
     if (pm::CheckExitCode(files) != 0) bench::Fail(state, "a check of the examples failed");

@@ -49,19 +49,35 @@ int CheckedProgram::Passed() const {
                                         [](const CheckedCheck& c) { return c.outcome.Passed(); }));
 }
 
-CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& catalogue,
+CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read,
                            const CatalogueText* tasks, std::int64_t step_limit) {
+  const CatalogueText& catalogue = read.text;
   CheckedFile out;
   out.file = file;
+  for (const CatalogueError& note : read.notes) out.notes.push_back(ErrorInFile(file, note));
   for (const CatalogueProgram& program : catalogue.programs)
     if (!program.task) out.names.push_back(program.name);
+  auto trouble = [&](const CatalogueProgram* entry) -> const EntryTrouble* {
+    if (!entry) return nullptr;
+    const auto at = static_cast<std::size_t>(entry - catalogue.programs.data());
+    return at < read.troubles.size() ? &read.troubles[at] : nullptr;
+  };
   auto run = [&](const CatalogueProgram* program, const CatalogueProgram& checks) {
     CheckedProgram checked;
     checked.name = checks.name;
     checked.missing = program == nullptr;
+    const EntryTrouble* of_program = trouble(program);
+    // A file's own checks are graded from its own entries; the teacher's were read strictly.
+    const EntryTrouble* of_checks = tasks ? nullptr : trouble(&checks);
+    if (of_program && of_program->commands.line > 0)
+      checked.error = ErrorInFile(file, of_program->commands);
+    else if (of_checks && of_checks->commands.line > 0)
+      checked.error = ErrorInFile(file, of_checks->commands);
+    else if (of_checks && of_checks->checks.line > 0)
+      checked.error = ErrorInFile(file, of_checks->checks);
     for (const CatalogueCheck& check : checks.checks) {
       CheckedCheck one{check, {}};
-      if (program) {
+      if (program && checked.error.empty()) {
         one.outcome = RunCheck(*program, check, step_limit);
       } else {
         one.outcome.verdict = CheckOutcome::Verdict::kNoStop;
@@ -77,7 +93,9 @@ CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& catalog
   };
   const CatalogueText& source = tasks ? *tasks : catalogue;
   for (const CatalogueProgram& wanted : source.programs) {
-    if (wanted.checks.empty()) continue;
+    // Checks that could not be read at all still make the column that tells so.
+    const EntryTrouble* own = tasks ? nullptr : trouble(&wanted);
+    if (wanted.checks.empty() && !(own && own->checks.line > 0)) continue;
     run(tasks || !wanted.task ? named(wanted.name) : nullptr, wanted);
   }
   return out;
@@ -184,6 +202,10 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
       file_passed += program.Passed();
       block += "  " + Quoted(program.name) + ": " + std::to_string(program.Passed()) + "/" +
                std::to_string(n) + "\n";
+      if (!program.error.empty()) {
+        block += "    " + program.error + "\n";
+        continue;
+      }
       if (program.missing) {
         std::string names;
         for (const std::string& name : file.names)
@@ -201,12 +223,14 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
                  "\n      " + FailureText(c) + "\n";
       }
     }
+    std::string notes;
+    for (const std::string& note : file.notes) notes += "  " + note + "\n";
     out += Printable(file.file) + ": " +
            (file_all == 0 ? std::string(_("no checks at all"))
                           : Format(ngettext("%d of %d check passed", "%d of %d checks passed",
                                             PluralOf(file_all)),
                                    file_passed, file_all)) +
-           "\n" + block + "\n";
+           "\n" + notes + block + "\n";
     all += file_all;
     passed += file_passed;
   }

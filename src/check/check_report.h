@@ -19,6 +19,9 @@ struct CheckedCheck {
 struct CheckedProgram {
   std::string name;      // code-page bytes
   bool missing = false;  // no program of the name: every check failed unrun
+  // "FILE:LINE: what": the program's commands, or the checks of a file graded on its own
+  // checks, could not be read; every check failed unrun. "" when they were.
+  std::string error;
   std::vector<CheckedCheck> checks;
   int Passed() const;
 };
@@ -28,11 +31,15 @@ struct CheckedFile {
   std::string error;  // why it could not be read, "FILE:LINE: what"; "" when it was
   std::vector<CheckedProgram> programs;
   std::vector<std::string> names;  // the file's programs, told when one is missing
+  // What was wrong in the file outside any program, "FILE:LINE: what".
+  std::vector<std::string> notes;
 };
 
 // Runs the checks of a catalogue read from `file`: its programs' own checks, or with `tasks`
-// the checks of every program or task there that has checks, on the program of its name.
-CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& text,
+// the checks of every program or task there that has checks, on the (first) program of its
+// name. A program whose commands could not be read is not run; nor, graded on its own
+// checks, one whose checks could not be read.
+CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& catalogue,
                            const CatalogueText* tasks, std::int64_t step_limit);
 
 struct GradeColumn {
