@@ -279,7 +279,8 @@ int CheckExitCode(const std::vector<CheckedFile>& files) {
     if (!file.error.empty()) return 2;
     for (const CheckedProgram& program : file.programs) {
       any = any || !program.checks.empty();
-      failed = failed || program.Passed() < static_cast<int>(program.checks.size());
+      failed = failed || program.Passed() < static_cast<int>(program.checks.size()) ||
+               !program.error.empty();
     }
   }
   return failed || !any ? 1 : 0;

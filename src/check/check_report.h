@@ -60,8 +60,8 @@ std::string CheckText(const CatalogueCheck& check);
 std::string HappenedText(const CheckOutcome& outcome);
 std::string FailureText(const CheckedCheck& checked);
 
-// 0 when every check passed, 1 when one failed or there was none, 2 when a file could not be
-// read.
+// 0 when every check passed, 1 when one failed (or a program or its checks could not be read)
+// or there was none, 2 when a file could not be read.
 int CheckExitCode(const std::vector<CheckedFile>& files);
 
 }  // namespace pm
