@@ -120,9 +120,9 @@ struct CheckedCatalogue {
 };
 
 // Reads a file for grading a class's work, where one student's draft must not cost the
-// grades of the programs beside it. The lines are read as ParseCatalogue reads them, and
-// every fault that would refuse the file there is kept here instead, with the first line it
-// was met on and the same words, in exactly one place:
+// grades of the programs beside it. The lines are read by ParseCatalogue's own reader, and
+// each fault that would refuse the file there is kept here instead, at the line and in the
+// words ParseCatalogue says it, in exactly one place:
 //
 // - the file as a whole fails, with `error`, only past kMaxCatalogueBytes or when its first
 //   line is not a catalogue's one of a version this postmachine reads: then nothing in it
@@ -133,15 +133,17 @@ struct CheckedCatalogue {
 //   a check line (a bad check, one after a comment, a check or a task in a version-1 file)
 //   its `checks` trouble. The first fault of each is kept, and the command or check lines
 //   after it are passed over: what is kept is only what was read before it;
-// - a bytes fault of a line (not UTF-8, a CR that ends no line) is a fault of what the line
-//   is: of the entry's commands or checks, of the program line, or a note on a comment line
-//   (a comment is graded by nobody);
+// - a line's bytes (not UTF-8, a CR that ends no line) are looked at line by line, not for
+//   the whole file first, and their fault is one of what the line is: of the entry's
+//   commands or checks, of a program line whose name then cannot be read (below), or a note
+//   on a comment or blank line, which nobody grades: a stray byte a student's editor put
+//   in a comment costs no grade;
 // - a `program` or `task` line whose name cannot be read is a note, and the command and
 //   check lines after it are passed over up to the next `program` or `task` line: an entry
 //   without its name could be graded as nobody's;
-// - a line that stands for no entry (a command or a check before the first program, a
-//   line that is neither a program, a task, a command, a check nor a comment between
-//   programs) is a note;
+// - a line that stands for no entry (a command or a check before the first program, an
+//   unnumbered line that is neither a program, a task, a check nor a comment after the
+//   blank or comment lines that end a program) is a note;
 // - more than kCatalogueCapacity programs, or more than kMaxCatalogueEntries entries: a note
 //   at the first entry past the limit, and every entry is kept; the check mode grades what
 //   the student wrote, though the program itself would refuse the file;
@@ -150,7 +152,9 @@ struct CheckedCatalogue {
 //
 // Two programs of one name are no fault, here as in ParseCatalogue (the entry screen lets a
 // student keep both): both are kept, in their order. So a file ParseCatalogue takes is read
-// here with no trouble and no note, as the same text; any other is not.
+// here with no trouble and no note, as the same text; any other is not, and what is kept as
+// read of it (an entry's commands without a commands trouble, its checks without a checks
+// trouble) would be taken. On failure `out` is left empty.
 bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, CatalogueError& error);
 std::string FormatCatalogue(const CatalogueText& text);
 
