@@ -10,6 +10,7 @@
 
 #include "check/check_report.h"
 #include "check/check_run.h"
+#include "check/grade_sheet.h"
 #include "entry/catalogue_format.h"
 #include "longest_case.h"
 #include "machine/add_one.h"
@@ -93,12 +94,13 @@ void ClassOfThirty(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<pm::CheckedFile> files;
     for (int s = 0; s < kStudents; ++s) {
-      pm::CatalogueText text;
+      pm::CheckedCatalogue read;
       pm::CatalogueError error;
-      pm::ParseCatalogue(file, text, error);
-      files.push_back(pm::CheckCatalogue("s.pmc", text, &teacher, pm::kDefaultStepLimit));
+      pm::ParseCatalogueForChecks(file, read, error);
+      files.push_back(pm::CheckCatalogue("s.pmc", read, &teacher, "t.pmc", pm::kDefaultStepLimit));
     }
-    benchmark::DoNotOptimize(pm::GradeSheet(files, pm::GradeColumns(files, &teacher), ','));
+    benchmark::DoNotOptimize(
+        pm::GradeSheetCsv(pm::MakeGradeBook(files, pm::GradeColumns(files, &teacher)).grades, ','));
     if (pm::CheckExitCode(files) != 0) bench::Fail(state, "a check of the examples failed");
   }
   state.SetItemsProcessed(state.iterations() * kStudents);

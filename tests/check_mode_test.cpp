@@ -28,7 +28,10 @@ const std::string kGood =
 // "a" moves before it marks: the cells are wrong; its own check says what it does.
 const std::string kWrong =
     "postmachine catalogue 2\nprogram \"a\"\n1 2 2\n2 4 3\n3 6\ncheck [.] -> .[v]\n";
+// "a" cannot be read: a file graded without it.
 const std::string kBad = "postmachine catalogue 2\nprogram \"a\"\n1 7\n";
+// No catalogue at all.
+const std::string kNone = "postmachine catalog 2\nprogram \"a\"\n1 4 2\n2 6\n";
 
 class CheckMode : public testing::Test {
  protected:
@@ -40,6 +43,7 @@ class CheckMode : public testing::Test {
     Write("good.pmc", kGood);
     Write("wrong.pmc", kWrong);
     Write("bad.pmc", kBad);
+    Write("none.pmc", kNone);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -85,13 +89,19 @@ TEST_F(CheckMode, ReportsEachFileAndEndsWithTheRightCode) {
        {"0 of 3 checks passed", "\"a\": 0/2", "tasks.pmc:3: check [.] -> [v]",
         "wrong cells: stopped after 3 steps\n", "before:   [.]\n", "expected: [v]\n",
         "got:       . [v]\n", "\"=b\": 0/1", "no program of this name; the file has: \"a\""}},
-      {"a bad file among good ones",
-       {"good.pmc", "bad.pmc", "wrong.pmc"},
+      {"a file that is no catalogue among good ones",
+       {"good.pmc", "none.pmc", "wrong.pmc"},
        true,
        2,
-       {"good.pmc: 3 of 3", "bad.pmc:3: code 7 is not one of 1 to 6", "wrong.pmc: 0 of 3",
+       {"good.pmc: 3 of 3", "none.pmc:1: not a postmachine catalogue", "wrong.pmc: 0 of 3",
         "3 files, 3 of 9 checks passed; 1 file could not be read\n"}},
-      {"a missing file", {"none.pmc"}, false, 2, {"none.pmc: No such file or directory"}},
+      {"a program that cannot be read among good ones",
+       {"good.pmc", "bad.pmc"},
+       true,
+       1,
+       {"good.pmc: 3 of 3", "bad.pmc: 0 of 3", "\"a\": 0/2\n    ",
+        "bad.pmc:3: code 7 is not one of 1 to 6\n", "\"=b\": 0/1", "2 files, 3 of 6 checks"}},
+      {"a missing file", {"missing.pmc"}, false, 2, {"missing.pmc: No such file or directory"}},
       {"a folder", {"."}, false, 2, {"not a regular file (a folder)"}},
   };
   for (const ModeCase& c : cases) {
@@ -128,17 +138,130 @@ TEST_F(CheckMode, TheGradeSheet) {
        {"good.pmc,2,1,3,3,", "wrong.pmc,0,нет программы,0,3,"}},
       {"semicolons", {"good.pmc"}, ';', {"good.pmc,2,1,3,3,"}},
       {"an unreadable file",
-       {"bad.pmc"},
+       {"missing.pmc"},
        ',',
-       {"bad.pmc,ошибка файла,ошибка файла,0,3," + Path("bad.pmc") +
-        ":3: code 7 is not one of 1 to 6"}},
+       {"missing.pmc,ошибка файла,ошибка файла,0,3," + Path("missing.pmc") +
+        ": No such file or directory"}},
+      {"a program that cannot be read",
+       {"bad.pmc", "good.pmc"},
+       ',',
+       {"bad.pmc,программа не прочитана,нет программы,0,3," + Path("bad.pmc") +
+            ":3: code 7 is not one of 1 to 6",
+        "good.pmc,2,1,3,3,"}},
   };
   for (const SheetCase& c : cases) {
     const CheckModeResult result = Run(c.files, true, c.separator);
-    std::string expected = "\xEF\xBB\xBF" "file,a (2),\"'=b (1)\",passed,checks,reason\r\n";
+    std::string expected =
+        "\xEF\xBB\xBF"
+        "file,a (2),\"'=b (1)\",passed,checks,reason\r\n";
     for (const std::string& row : c.rows) expected += Path("") + row + "\r\n";
     std::replace(expected.begin(), expected.end(), ',', c.separator);
     EXPECT_EQ(result.out, expected) << c.what;
+  }
+}
+
+// A class's files: one draft, one typo, one program too many cost what they are in, never the
+// file's other programs.
+TEST_F(CheckMode, AFaultInOneProgramCostsThatProgramOnly) {
+  const std::string a = "program \"a\"\n1 4 2\n2 6\n";
+  const std::string b = "program \"=b\"\n1 4 2\n2 6\n";
+  std::string many = "postmachine catalogue 2\n" + a + b;
+  for (int i = 1; i <= 29; ++i) many += "program \"x" + std::to_string(i) + "\"\n1 6\n";
+  const struct {
+    const char* what;
+    std::string file;
+    bool tasks;
+    int code;
+    std::vector<std::string> said;  // parts of the report, in order
+  } cases[] = {
+      {"a draft with a jump to a missing command",
+       "postmachine catalogue 2\n" + a + "program \"draft\"\n1 3 2,7\n2 6\n" + b,
+       true,
+       0,
+       {"student.pmc: 3 of 3 checks passed\n  \"a\": 2/2\n  \"=b\": 1/1\n"}},
+      {"a typo in the student's own check line, graded on the tasks",
+       "postmachine catalogue 2\n" + a + "check [.] => [v]\n" + b,
+       true,
+       0,
+       {"student.pmc: 3 of 3 checks passed\n  \"a\": 2/2"}},
+      {"a typo in a check line of a file graded on its own checks",
+       "postmachine catalogue 2\n" + a + "check [.] -> [v]\n" + b +
+           "check [v] -> fault\ncheck [v] ->\n",
+       false,
+       1,
+       {"student.pmc: 1 of 2 checks passed\n  \"a\": 1/1\n  \"=b\": 0/1\n    ",
+        "student.pmc:10: a check is written"}},
+      {"the only check of a program cannot be read, graded on its own checks",
+       "postmachine catalogue 2\n" + a + "check [.] => [v]\n" + b + "check [v] -> fault\n",
+       false,
+       1,
+       {"student.pmc: 1 of 1 check passed\n  \"a\": 0/0\n    student.pmc:5: a check is written",
+        "\"=b\": 1/1"}},
+      {"the program graded cannot be read",
+       "postmachine catalogue 2\nprogram \"a\"\n1 4 9\n2 6\n" + b,
+       true,
+       1,
+       {"student.pmc: 1 of 3 checks passed\n  \"a\": 0/2\n    ",
+        "student.pmc:3: address 9 names no command of the program (1 to 2)\n  \"=b\": 1/1"}},
+      {"31 programs",
+       many,
+       true,
+       0,
+       {"student.pmc: 3 of 3 checks passed\n  student.pmc:64: more than 30 programs\n  \"a\": "
+        "2/2"}},
+      {"a line that is nothing between programs",
+       "postmachine catalogue 2\n" + a + "\nhello\n" + b,
+       true,
+       0,
+       {"student.pmc: 3 of 3 checks passed\n  student.pmc:6: a line that is neither"}},
+  };
+  for (const auto& c : cases) {
+    Write("student.pmc", c.file);
+    const CheckModeResult result = Run({"student.pmc"}, c.tasks);
+    EXPECT_EQ(result.code, c.code) << c.what << "\n" << result.out;
+    EXPECT_EQ(result.err, "") << c.what;
+    std::size_t at = 0;
+    for (std::string part : c.said) {
+      // The file as named, with its folder.
+      for (std::size_t name = part.find("student.pmc"); name != std::string::npos;
+           name = part.find("student.pmc", name + Path("student.pmc").size()))
+        part.replace(name, std::string("student.pmc").size(), Path("student.pmc"));
+      at = result.out.find(part, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": no \"" << part << "\" in\n" << result.out;
+      if (at == std::string::npos) break;
+    }
+  }
+}
+
+// The teacher's file is read strictly, and one column has one set of checks.
+TEST_F(CheckMode, RefusesTasksWithTwoEntriesWithChecksOfOneName) {
+  const struct {
+    const char* what;
+    std::string tasks;
+    std::string err;  // "" when taken
+  } cases[] = {
+      {"two programs of one name with checks",
+       "postmachine catalogue 2\nprogram \"a\"\n1 6\ncheck [.] -> [.]\n\nprogram \"a\"\n1 4 2\n2 "
+       "6\ncheck [.] -> [v]\n",
+       "tasks.pmc:6: checks for \"a\" again, after those of line 2"},
+      {"a task after a program of its name", kTasks + "program \"a\"\n1 6\ntask \"a\"\n",
+       "tasks.pmc:9: a task of the name of a program or task before it"},
+      {"a program with checks after a task of its name",
+       kTasks + "program \"a\"\n1 6\ncheck [.] -> [.]\n",
+       "tasks.pmc:7: checks for \"a\" again, after those of line 2"},
+      {"a program without checks beside a task of its name", kTasks + "program \"a\"\n1 6\n", ""},
+  };
+  for (const auto& c : cases) {
+    Write("tasks.pmc", c.tasks);
+    const CheckModeResult result = Run({"good.pmc"}, true);
+    if (c.err.empty()) {
+      EXPECT_NE(result.code, 2) << c.what << ": " << result.err;
+      continue;
+    }
+    EXPECT_EQ(result.code, 2) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    EXPECT_EQ(result.err.rfind("postmachine: " + Path(c.err), 0), 0u)
+        << c.what << ": " << result.err;
   }
 }
 
@@ -149,7 +272,7 @@ TEST_F(CheckMode, AFileNameThatLooksLikeAFormulaOrANumberOrHoldsTheSeparatorIsGu
     const char* field;
   } cases[] = {
       {"=1+1", "\"'=1+1\""}, {"+x", "\"'+x\""},      {"-x", "\"'-x\""},   {"@x", "\"'@x\""},
-      {"\tx", "\\tx"},   {"0012", "\"'0012\""},  {"1e5", "\"'1e5\""}, {"12.03", "\"'12.03\""},
+      {"\tx", "\\tx"},       {"0012", "\"'0012\""},  {"1e5", "\"'1e5\""}, {"12.03", "\"'12.03\""},
       {"a,b", "\"a,b\""},    {"a\"b", "\"a\"\"b\""}, {"x=1", "x=1"},      {"3 задача", "3 задача"},
   };
   for (const auto& c : cases) {

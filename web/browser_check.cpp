@@ -61,14 +61,16 @@ extern "C" {
 // The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
   static std::string json;
-  pm::CatalogueText text;
+  // The page's catalogue is the one the program keeps: read strictly, it has no troubles.
+  pm::CheckedCatalogue read;
   pm::CatalogueError error;
   const std::string_view file(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
-  if (!pm::ParseCatalogue(file, text, error)) {
+  if (!pm::ParseCatalogue(file, read.text, error)) {
     json = "{\"error\":" + Json(pm::ErrorText(error)) + "}";
     return json.c_str();
   }
-  const pm::CheckedFile checked = pm::CheckCatalogue("", text, nullptr, "", pm::kDefaultStepLimit);
+  read.troubles.resize(read.text.programs.size());
+  const pm::CheckedFile checked = pm::CheckCatalogue("", read, nullptr, "", pm::kDefaultStepLimit);
   json = "{\"programs\":[";
   for (std::size_t i = 0; i < checked.programs.size(); ++i) {
     const pm::CheckedProgram& program = checked.programs[i];

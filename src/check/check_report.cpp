@@ -74,16 +74,41 @@ bool OneEditApart(const std::string& a, const std::string& b) {
   return shorter.compare(i + skip, std::string::npos, longer, i + 1, std::string::npos) == 0;
 }
 
-// The checks of `column` run on each program of `text` of its name.
-void RunColumn(CheckedProgram& column, const CatalogueText& text, std::int64_t step_limit) {
-  for (const CatalogueProgram& program : text.programs) {
-    if (program.task || program.name != column.name) continue;
+// The checks of `column` run on the programs of its name in `read` (or on `only`): one whose
+// commands could not be read, or any when the checks could not (`checks_trouble`), is not
+// run, and the fault stands in its place.
+void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const CatalogueProgram* only,
+               const std::string& checks_trouble, const std::string& file,
+               std::int64_t step_limit) {
+  const std::vector<CatalogueProgram>& programs = read.text.programs;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const CatalogueProgram& program = programs[i];
+    if (program.task || program.name != column.name || (only && &program != only)) continue;
     GradedProgram graded;
     graded.line = program.line;
-    for (const CatalogueCheck& check : column.checks)
-      graded.checks.push_back({check, RunCheck(program, check, step_limit)});
+    const CatalogueError* commands =
+        i < read.troubles.size() ? &read.troubles[i].commands : nullptr;
+    if (commands && commands->line > 0) {
+      graded.error = ErrorInFile(file, *commands);
+    } else {
+      graded.error = checks_trouble;
+    }
+    if (graded.error.empty())
+      for (const CatalogueCheck& check : column.checks)
+        graded.checks.push_back({check, RunCheck(program, check, step_limit)});
     column.programs.push_back(std::move(graded));
   }
+}
+
+// What keeps a file's own checks of entry `i` from being run: its checks, or the commands a
+// task should not have, could not be read.
+std::string OwnChecksTrouble(const CheckedCatalogue& read, std::size_t i, const std::string& file) {
+  if (i >= read.troubles.size()) return "";
+  const EntryTrouble& trouble = read.troubles[i];
+  if (trouble.checks.line > 0) return ErrorInFile(file, trouble.checks);
+  if (read.text.programs[i].task && trouble.commands.line > 0)
+    return ErrorInFile(file, trouble.commands);
+  return "";
 }
 
 }  // namespace
@@ -116,30 +141,30 @@ std::vector<std::string> NearNames(const std::string& name, const std::vector<st
   return out;
 }
 
-CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& catalogue,
+CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read,
                            const CatalogueText* tasks, const std::string& tasks_file,
                            std::int64_t step_limit) {
   CheckedFile out;
   out.file = file;
-  for (const CatalogueProgram& program : catalogue.programs)
+  for (const CatalogueError& note : read.notes) out.notes.push_back(ErrorInFile(file, note));
+  for (const CatalogueProgram& program : read.text.programs)
     if (!program.task &&
         std::find(out.names.begin(), out.names.end(), program.name) == out.names.end())
       out.names.push_back(program.name);
-  const CatalogueText& source = tasks ? *tasks : catalogue;
-  for (const CatalogueProgram& wanted : source.programs) {
-    if (wanted.checks.empty()) continue;
+  const CatalogueText& source = tasks ? *tasks : read.text;
+  for (std::size_t i = 0; i < source.programs.size(); ++i) {
+    const CatalogueProgram& wanted = source.programs[i];
+    // The teacher's checks were read strictly; a file's own that could not be read still
+    // make the column that tells so.
+    const std::string trouble = tasks ? "" : OwnChecksTrouble(read, i, file);
+    if (wanted.checks.empty() && trouble.empty()) continue;
     CheckedProgram column;
     column.name = wanted.name;
     column.checks_file = tasks ? tasks_file : file;
     column.checks = wanted.checks;
-    if (tasks || wanted.task) {
-      RunColumn(column, catalogue, step_limit);
-    } else {
-      // A program's own checks are its own: another of its name brings checks of its own.
-      CatalogueText itself;
-      itself.programs.push_back(wanted);
-      RunColumn(column, itself, step_limit);
-    }
+    // A program's own checks are its own: another of its name brings checks of its own.
+    const CatalogueProgram* only = tasks || wanted.task ? nullptr : &wanted;
+    RunColumn(column, read, only, trouble, file, step_limit);
     if (column.Missing()) column.near = NearNames(column.name, out.names);
     out.programs.push_back(std::move(column));
   }
@@ -379,6 +404,10 @@ int CheckExitCode(const std::vector<CheckedFile>& files) {
     if (!file.error.empty()) return 2;
     any = any || file.Checks() > 0;
     failed = failed || file.Passed() < static_cast<int>(file.Checks());
+    // A column whose own checks could not be read has none, and has still failed.
+    for (const CheckedProgram& column : file.programs)
+      for (const GradedProgram& program : column.programs)
+        failed = failed || !program.error.empty();
   }
   return failed || !any ? 1 : 0;
 }

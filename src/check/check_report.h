@@ -52,8 +52,10 @@ struct CheckedFile {
 
 // Runs the checks of a catalogue read from `file`: its programs' own checks (a task's on the
 // programs of its name), or with `tasks`, read from `tasks_file`, the checks of every program
-// or task there that has checks on the programs of its name in the file.
-CheckedFile CheckCatalogue(const std::string& file, const CatalogueText& text,
+// or task there that has checks on the programs of its name in the file. A program whose
+// commands could not be read is not run; nor, graded on its own checks, one whose checks
+// could not be read.
+CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& catalogue,
                            const CatalogueText* tasks, const std::string& tasks_file,
                            std::int64_t step_limit);
 // A file that could not be read: with `tasks`, all their checks count as not passed.
@@ -85,8 +87,8 @@ std::vector<RulerTape> TapesOnOneRuler(const CheckedCheck& checked);
 // "FILE:LINE" of a line in a file, the name quoted safely for a terminal.
 std::string FileLine(const std::string& file, int line);
 
-// 0 when every check passed, 1 when one failed or there was none, 2 when a file could not be
-// read.
+// 0 when every check passed, 1 when one failed (or a program or its checks could not be read)
+// or there was none, 2 when a file could not be read.
 int CheckExitCode(const std::vector<CheckedFile>& files);
 
 }  // namespace pm

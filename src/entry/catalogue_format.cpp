@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 #include "console/cp866.h"
 #include "console/messages.h"
@@ -177,13 +179,18 @@ void CheckCommand(const ParsedCommand& c, long commands) {
            Format(_("address %ld names no command of the program (1 to %ld)"), address, commands));
 }
 
+void CheckCommands(const std::vector<ParsedCommand>& commands) {
+  for (const ParsedCommand& c : commands) CheckCommand(c, static_cast<long>(commands.size()));
+}
+
+// The program of commands that may have failed CheckCommands: a program read for checks keeps
+// them, and is not run.
 CatalogueProgram MakeProgram(std::string name, const std::vector<ParsedCommand>& commands,
                              std::vector<std::string> notes) {
   CatalogueProgram program;
   program.name = std::move(name);
   program.notes = std::move(notes);
   for (const ParsedCommand& c : commands) {
-    CheckCommand(c, static_cast<long>(commands.size()));
     program.op.push_back(static_cast<std::int16_t>(c.code));
     program.next.push_back(static_cast<std::int16_t>(c.addresses.empty() ? 0 : c.addresses[0]));
     program.alt.push_back(static_cast<std::int16_t>(c.addresses.size() < 2 ? 0 : c.addresses[1]));
@@ -224,20 +231,40 @@ int CheckFirstLine(std::string_view line) {
                  std::string(kCatalogueFirstLine).c_str()));
 }
 
+void CheckBytes(std::string_view line, int number) {
+  if (!IsUtf8(line)) Fail(number, _("not UTF-8"));
+  // A comment keeps its text as it is; one ending in CR would be written back with the CR
+  // before the LF and so read back without it.
+  if (line.find('\r') != std::string_view::npos)
+    Fail(number, _("a carriage return that is not part of a CRLF line end"));
+}
+
+bool IsNumbered(std::string_view word) {
+  return word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Where a fault met in reading for checks is kept: with no entry, or with the entry's
+// commands or its checks.
+enum class Part { kNote, kCommands, kChecks };
+
+// One reader for both ways of reading a file. Alone it stops at the first fault (Failure);
+// given a CheckedCatalogue, each step that can fail is run by Step or Try, which keep the
+// fault there and let the reading go on, and the state it goes on from is the same the strict
+// reading would have had without that line.
 class Parser {
  public:
+  explicit Parser(CheckedCatalogue* checked = nullptr) : checked_(checked) {}
+
   CatalogueText Parse(std::string_view file) {
     if (file.size() > kMaxCatalogueBytes)
       throw Failure{{0, _("larger than 1 MiB"), kFaultTooLarge}};
     if (file.substr(0, kBom.size()) == kBom) file.remove_prefix(kBom.size());
     const std::vector<std::string_view> lines = LinesOf(file);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!IsUtf8(lines[i])) Fail(static_cast<int>(i) + 1, _("not UTF-8"));
-      // A comment keeps its text as it is; one ending in CR would be written back with the CR
-      // before the LF and so read back without it.
-      if (lines[i].find('\r') != std::string_view::npos)
-        Fail(static_cast<int>(i) + 1, _("a carriage return that is not part of a CRLF line end"));
-    }
+    // Read strictly, the bytes of every line are looked at before the first one is read; read
+    // for checks, each line's as it comes, for the fault to be kept where the line belongs.
+    if (!checked_)
+      for (std::size_t i = 0; i < lines.size(); ++i) CheckBytes(lines[i], static_cast<int>(i) + 1);
+    // A first line with a bad byte is no catalogue's first line either.
     version_ = CheckFirstLine(lines.empty() ? std::string_view() : lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) Take(lines[i], static_cast<int>(i) + 1);
     EndProgram();
@@ -247,8 +274,48 @@ class Parser {
   }
 
  private:
+  // Runs a step of the reading; its fault ends the reading, or, reading for checks, is
+  // handed back.
+  template <class F>
+  std::optional<CatalogueError> Try(F&& step) {
+    if (!checked_) {
+      step();
+      return std::nullopt;
+    }
+    try {
+      step();
+    } catch (const Failure& failure) {
+      return failure.error;
+    }
+    return std::nullopt;
+  }
+
+  template <class F>
+  void Step(Part part, F&& step) {
+    if (std::optional<CatalogueError> fault = Try(step)) Keep(part, std::move(*fault));
+  }
+
+  void Keep(Part part, CatalogueError fault) {
+    if (part == Part::kNote || !in_program_) return checked_->notes.push_back(std::move(fault));
+    CatalogueError& kept = part == Part::kCommands ? trouble_.commands : trouble_.checks;
+    if (kept.line == 0) kept = std::move(fault);
+  }
+
+  // Whether the lines of `part` are read on: reading for checks, not after the first fault
+  // of them.
+  bool ReadsOn(Part part) const {
+    if (!checked_ || !in_program_) return true;
+    return (part == Part::kCommands ? trouble_.commands : trouble_.checks).line == 0;
+  }
+
+  // Read for checks, a line's own bytes; read strictly, they were looked at before.
+  void CheckLineBytes(std::string_view line, int number) const {
+    if (checked_) CheckBytes(line, number);
+  }
+
   void Take(std::string_view line, int number) {
     if (IsBlank(line) || IsComment(line)) {
+      Step(Part::kNote, [&] { CheckLineBytes(line, number); });
       commands_ended_ = in_program_;
       notes_.emplace_back(line);
       return;
@@ -256,10 +323,32 @@ class Parser {
     const std::vector<std::string_view> words = WordsOf(line);
     if (words[0] == kProgramWord) return BeginProgram(line, number, kProgramWord);
     if (words[0] == kTaskWord) return BeginProgram(line, number, kTaskWord);
-    if (words[0] == kCheckWord) return TakeCheck(words, number);
+    // The lines of a program whose name could not be read are nobody's.
+    if (unnamed_) return;
+    if (words[0] == kCheckWord) {
+      // Even a check that could not be read ends the commands.
+      checks_begun_ = in_program_;
+      if (ReadsOn(Part::kChecks))
+        Step(Part::kChecks, [&] {
+          CheckLineBytes(line, number);
+          TakeCheck(words, number);
+        });
+      return;
+    }
+    // A numbered line after a comment is a command out of place, part of the program; any
+    // other there stands between programs, as one before the first program does.
+    const bool commands = in_program_ && (!commands_ended_ || IsNumbered(words[0]));
+    if (commands && !ReadsOn(Part::kCommands)) return;
+    Step(commands ? Part::kCommands : Part::kNote, [&] {
+      CheckLineBytes(line, number);
+      TakeCommand(line, words, number);
+    });
+  }
+
+  void TakeCommand(std::string_view line, const std::vector<std::string_view>& words, int number) {
     if (!in_program_ || commands_ended_) Fail(number, WhyNoCommand(words[0]));
     if (task_) Fail(number, _("a task has no commands; a program of its name brings them"));
-    if (!checks_.empty())
+    if (checks_begun_)
       Fail(number, _("a command after the checks: the checks follow all the program's commands"));
     if (commands_.size() == static_cast<std::size_t>(kMaxCommands))
       Fail(number, Format(ngettext("more than %d command", "more than %d commands", kMaxCommands),
@@ -269,25 +358,44 @@ class Parser {
 
   void BeginProgram(std::string_view line, int number, std::string_view word) {
     EndProgram();
+    unnamed_ = false;
     task_ = word == kTaskWord;
+    // Kept with the task's checks once there is a task to keep it with.
+    std::optional<CatalogueError> version;
+    // The limits are told at the first entry past them: read strictly, there is no second.
     if (task_) {
-      NeedVersion2(number,
-                   N_("a task needs version 2 of the format: write \"%s\" on the first line"));
-    } else if (++programs_ > kCatalogueCapacity) {
-      Fail(number,
-           Format(ngettext("more than %d program", "more than %d programs", kCatalogueCapacity),
-                  kCatalogueCapacity));
+      version = Try([&] {
+        NeedVersion2(number,
+                     N_("a task needs version 2 of the format: write \"%s\" on the first line"));
+      });
+    } else if (++programs_ == kCatalogueCapacity + 1) {
+      Step(Part::kNote, [&] {
+        Fail(number,
+             Format(ngettext("more than %d program", "more than %d programs", kCatalogueCapacity),
+                    kCatalogueCapacity));
+      });
     }
-    if (text_.programs.size() >= kMaxCatalogueEntries)
-      Fail(number, Format(ngettext("more than %d program and task",
-                                   "more than %d programs and tasks", kMaxCatalogueEntries),
-                          static_cast<int>(kMaxCatalogueEntries)));
+    if (text_.programs.size() == kMaxCatalogueEntries)
+      Step(Part::kNote, [&] {
+        Fail(number, Format(ngettext("more than %d program and task",
+                                     "more than %d programs and tasks", kMaxCatalogueEntries),
+                            static_cast<int>(kMaxCatalogueEntries)));
+      });
     const std::size_t at = line.find(word) + word.size();
-    name_ = ParseName(line.substr(at), number);
+    if (std::optional<CatalogueError> fault = Try([&] {
+          CheckLineBytes(line, number);
+          name_ = ParseName(line.substr(at), number);
+        })) {
+      Keep(Part::kNote, std::move(*fault));
+      unnamed_ = true;
+      return;
+    }
+    line_ = number;
     names_.push_back({name_, number, task_});
     program_notes_ = std::move(notes_);
     notes_.clear();
     in_program_ = true;
+    if (version) Keep(Part::kChecks, std::move(*version));
   }
 
   // `needs` says what needs version 2, and which first line gives it (its %s), untranslated.
@@ -342,18 +450,23 @@ class Parser {
 
   // A task waits for the program of its name: two of one name would leave one of them
   // waiting for ever.
-  void CheckTaskNames() const {
+  // Read for checks, each such task is told once, and kept.
+  void CheckTaskNames() {
+    std::vector<bool> told(names_.size());
     for (std::size_t i = 0; i < names_.size(); ++i)
       for (std::size_t k = 0; k < names_.size(); ++k)
         if (k != i && names_[k].task && names_[i].name == names_[k].name &&
-            names_[k].line > names_[i].line)
-          Fail(names_[k].line, _("a task of the name of a program or task before it"));
+            names_[k].line > names_[i].line && !told[k]) {
+          told[k] = true;
+          Step(Part::kNote, [&] {
+            Fail(names_[k].line, _("a task of the name of a program or task before it"));
+          });
+        }
   }
 
   // What a line that is not a `program` line stands in for, where no command may stand.
   std::string WhyNoCommand(std::string_view first_word) const {
-    const bool numbered = first_word.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!numbered)
+    if (!IsNumbered(first_word))
       return _("a line that is neither a program, a task, a command, a check nor a comment");
     if (!in_program_) return _("a command before the first program");
     const bool commented = std::any_of(notes_.begin(), notes_.end(), IsComment);
@@ -368,12 +481,15 @@ class Parser {
   // refused for what it is.
   void EndProgram() {
     if (!in_program_) return;
+    Step(Part::kCommands, [&] { CheckCommands(commands_); });
     text_.programs.push_back(
         MakeProgram(std::move(name_), commands_, Trimmed(std::move(program_notes_))));
     text_.programs.back().checks = std::move(checks_);
     text_.programs.back().task = task_;
-    text_.programs.back().line = names_.back().line;
+    text_.programs.back().line = line_;
+    if (checked_) checked_->troubles.push_back(std::exchange(trouble_, {}));
     checks_.clear();
+    checks_begun_ = false;
     task_ = false;
     commands_.clear();
     program_notes_.clear();
@@ -387,6 +503,9 @@ class Parser {
     bool task;
   };
 
+  CheckedCatalogue* checked_;  // reading for checks: where the faults are kept
+  EntryTrouble trouble_;       // the entry's, read for checks
+  bool unnamed_ = false;       // after a program line whose name could not be read
   CatalogueText text_;
   int version_ = 1;
   int programs_ = 0;  // tasks not counted
@@ -394,7 +513,9 @@ class Parser {
   bool in_program_ = false;  // a program or a task
   bool task_ = false;
   std::vector<CatalogueCheck> checks_;
+  bool checks_begun_ = false;  // a check line, read or not, so no command may follow
   std::string name_;
+  int line_ = 0;                 // the program's line
   bool commands_ended_ = false;  // a comment or a blank line after the program's commands
   std::vector<ParsedCommand> commands_;
   std::vector<std::string> program_notes_;  // the lines before the program
@@ -462,6 +583,22 @@ bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& 
     return true;
   } catch (const Failure& failure) {
     text = {};
+    error = failure.error;
+    return false;
+  }
+}
+
+bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, CatalogueError& error) {
+  out = {};
+  try {
+    CatalogueText text = Parser(&out).Parse(file);
+    out.text = std::move(text);
+    std::stable_sort(
+        out.notes.begin(), out.notes.end(),
+        [](const CatalogueError& a, const CatalogueError& b) { return a.line < b.line; });
+    return true;
+  } catch (const Failure& failure) {
+    out = {};
     error = failure.error;
     return false;
   }

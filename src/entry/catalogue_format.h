@@ -65,7 +65,10 @@ struct CatalogueProgram {
   std::vector<std::string> notes;
   std::vector<CatalogueCheck> checks;
   bool task = false;
-  int line = 0;  // of its `program` or `task` line in the file read; 0 for one made since
+  // The line of its `program` or `task` line in the file read; 0 for one made since. Where it
+  // stood is no part of what it is: the writer leaves it out, and a catalogue read back from
+  // what was written is the same catalogue whatever the lines.
+  int line = 0;
 };
 
 // What a slot of the catalogue keeps that the machine's state has no room for.
@@ -99,6 +102,60 @@ std::string ErrorInFile(const std::string& file, const CatalogueError& error);
 
 // Reads a whole file; on failure `error` says where and what, and `text` is left empty.
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error);
+
+// One entry's troubles in a file read for checking: its commands or its checks could not be
+// read.
+struct EntryTrouble {
+  CatalogueError commands;  // line 0: fine
+  CatalogueError checks;    // line 0: fine
+};
+
+struct CheckedCatalogue {
+  // Every entry that has a name, in file order, its commands and checks as far as they were
+  // read: those before the first fault of each.
+  CatalogueText text;
+  std::vector<EntryTrouble> troubles;  // one per text.programs entry
+  // Troubles that belong to no entry, in the order of their lines.
+  std::vector<CatalogueError> notes;
+};
+
+// Reads a file for grading a class's work, where one student's draft must not cost the
+// grades of the programs beside it. The lines are read by ParseCatalogue's own reader, and
+// each fault that would refuse the file there is kept here instead, at the line and in the
+// words ParseCatalogue says it, in exactly one place:
+//
+// - the file as a whole fails, with `error`, only past kMaxCatalogueBytes or when its first
+//   line is not a catalogue's one of a version this postmachine reads: then nothing in it
+//   can be taken for a program;
+// - a fault of a command line (a bad command, commands broken by a comment or a blank line,
+//   a command in a task or after the checks, too many commands) and the address check made
+//   once the program's commands are all read are the entry's `commands` trouble; a fault of
+//   a check line (a bad check, one after a comment, a check or a task in a version-1 file)
+//   its `checks` trouble. The first fault of each is kept, and the command or check lines
+//   after it are passed over: what is kept is only what was read before it;
+// - a line's bytes (not UTF-8, a CR that ends no line) are looked at line by line, not for
+//   the whole file first, and their fault is one of what the line is: of the entry's
+//   commands or checks, of a program line whose name then cannot be read (below), or a note
+//   on a comment or blank line, which nobody grades: a stray byte a student's editor put
+//   in a comment costs no grade;
+// - a `program` or `task` line whose name cannot be read is a note, and the command and
+//   check lines after it are passed over up to the next `program` or `task` line: an entry
+//   without its name could be graded as nobody's;
+// - a line that stands for no entry (a command or a check before the first program, an
+//   unnumbered line that is neither a program, a task, a check nor a comment after the
+//   blank or comment lines that end a program) is a note;
+// - more than kCatalogueCapacity programs, or more than kMaxCatalogueEntries entries: a note
+//   at the first entry past the limit, and every entry is kept; the check mode grades what
+//   the student wrote, though the program itself would refuse the file;
+// - a task of the name of a program or task before it is kept as an entry, with a note at
+//   its line: the check mode decides what it makes of it.
+//
+// Two programs of one name are no fault, here as in ParseCatalogue (the entry screen lets a
+// student keep both): both are kept, in their order. So a file ParseCatalogue takes is read
+// here with no trouble and no note, as the same text; any other is not, and what is kept as
+// read of it (an entry's commands without a commands trouble, its checks without a checks
+// trouble) would be taken. On failure `out` is left empty.
+bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, CatalogueError& error);
 std::string FormatCatalogue(const CatalogueText& text);
 
 // The stored programs of the state (slots below CurSlot with a name), with the notes and

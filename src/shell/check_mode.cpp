@@ -4,7 +4,9 @@
 
 #include "check/check_report.h"
 #include "check/grade_sheet.h"
+#include "console/cp866.h"
 #include "console/document_file.h"
+#include "console/messages.h"
 #include "console/printable.h"
 #include "entry/catalogue_format.h"
 
@@ -12,17 +14,53 @@ namespace pm {
 
 namespace {
 
-// The catalogue in a file, or why it cannot be had: "FILE: what" or "FILE:LINE: what".
-std::optional<CatalogueText> ReadCatalogue(const std::string& path, std::string& error) {
+// The file's bytes, or why they cannot be had: "FILE: what".
+std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
   std::string contents;
   const std::string unreadable = ReadDocumentOnly(path, kMaxCatalogueBytes, contents);
   if (!unreadable.empty()) {
     error = Printable(path) + ": " + unreadable;
     return std::nullopt;
   }
+  return contents;
+}
+
+// Two entries with checks of one name would make two columns of one name, or one column
+// graded on either's checks: a teacher's file has one of each.
+bool OneEntryWithChecksOfAName(const CatalogueText& text, CatalogueError& error) {
+  for (std::size_t k = 0; k < text.programs.size(); ++k)
+    for (std::size_t i = 0; i < k; ++i)
+      if (!text.programs[i].checks.empty() && !text.programs[k].checks.empty() &&
+          text.programs[i].name == text.programs[k].name) {
+        error = {text.programs[k].line,
+                 Format(_("checks for \"%s\" again, after those of line %d: one program or task "
+                          "of a name has checks"),
+                        Cp866ToUtf8(text.programs[k].name).c_str(), text.programs[i].line),
+                 kFaultLine};
+        return false;
+      }
+  return true;
+}
+
+// The teacher's tasks, read as strictly as the program reads its catalogue: a fault there
+// would grade the whole class wrongly. "FILE: what" or "FILE:LINE: what".
+std::optional<CatalogueText> ReadTasks(const std::string& path, std::string& error) {
+  const std::optional<std::string> contents = ReadFile(path, error);
+  if (!contents) return std::nullopt;
   CatalogueText text;
   CatalogueError bad;
-  if (ParseCatalogue(contents, text, bad)) return text;
+  if (ParseCatalogue(*contents, text, bad) && OneEntryWithChecksOfAName(text, bad)) return text;
+  error = ErrorInFile(path, bad);
+  return std::nullopt;
+}
+
+// A student's file, read for grading: a fault in one program costs that program only.
+std::optional<CheckedCatalogue> ReadWork(const std::string& path, std::string& error) {
+  const std::optional<std::string> contents = ReadFile(path, error);
+  if (!contents) return std::nullopt;
+  CheckedCatalogue read;
+  CatalogueError bad;
+  if (ParseCatalogueForChecks(*contents, read, bad)) return read;
   error = ErrorInFile(path, bad);
   return std::nullopt;
 }
@@ -34,7 +72,7 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
   std::optional<CatalogueText> tasks;
   if (options.tasks) {
     std::string error;
-    tasks = ReadCatalogue(*options.tasks, error);
+    tasks = ReadTasks(*options.tasks, error);
     if (!tasks) {
       result.err = "postmachine: " + error + "\n";
       result.code = 2;
@@ -44,13 +82,13 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
   std::vector<CheckedFile> files;
   for (const std::string& path : options.files) {
     std::string error;
-    const std::optional<CatalogueText> text = ReadCatalogue(path, error);
-    if (!text) {
+    const std::optional<CheckedCatalogue> read = ReadWork(path, error);
+    if (!read) {
       result.err += "postmachine: " + error + "\n";
       files.push_back(UnreadFile(path, error, tasks ? &*tasks : nullptr));
       continue;
     }
-    files.push_back(CheckCatalogue(path, *text, tasks ? &*tasks : nullptr,
+    files.push_back(CheckCatalogue(path, *read, tasks ? &*tasks : nullptr,
                                    options.tasks.value_or(""), options.steps));
   }
   if (options.csv) {

@@ -19,7 +19,7 @@ tasks=$work/tasks.pmc
 cp "$examples/tasks.pmc" "$tasks"
 student='postmachine catalogue 1\nprogram "прибавить единицу"\n1 4 2\n2 6\n'
 printf "$student" > "$work/student.pmc"
-printf 'postmachine catalogue 2\nprogram "p"\n1 7\n' > "$work/bad.pmc"
+printf 'postmachine catalog 1\n' > "$work/bad.pmc"
 # A class whose grade sheet (about 6 KB) and report (about 220 KB) exceed the 4 KB limits
 # below, and a pipe's buffer.
 mkdir "$work/class"
@@ -50,7 +50,7 @@ expect() {
   fi
   # The unreadable files are told whatever happened to stdout.
   case $what in *unreadable*)
-    grep -q "bad.pmc:3: code 7" "$said/err" || fail "$what: the bad file not told: $(cat "$said/err")"
+    grep -q "bad.pmc:1: not a postmachine catalogue" "$said/err" || fail "$what: the bad file not told: $(cat "$said/err")"
     ;;
   esac
 }

@@ -1,7 +1,9 @@
 // libFuzzer entry: arbitrary bytes as a catalogue file. The parser must never crash; a file it
 // refuses leaves the text empty, names a line of the file and says why without quoting any
 // control character raw; a file it takes, once written back, is in the writer's form: it
-// reads again as the same catalogue and writes back to the very same bytes.
+// reads again as the same catalogue and writes back to the very same bytes. Read for checks,
+// it has no trouble and no note exactly when the strict reader takes it, and then the same
+// programs.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,13 +36,30 @@ std::size_t LineCount(std::string_view file) {
   return lines + 1;
 }
 
+// The reader for checks against the strict one: `taken` and `text` are the strict reader's.
+void CompareReaderForChecks(std::string_view file, bool taken, const pm::CatalogueText& text) {
+  pm::CheckedCatalogue read;
+  pm::CatalogueError error;
+  const bool whole = pm::ParseCatalogueForChecks(file, read, error);
+  if (whole && read.troubles.size() != read.text.programs.size())
+    Broken("read for checks, not one trouble per entry");
+  bool clean = whole && read.notes.empty();
+  for (const pm::EntryTrouble& trouble : read.troubles)
+    clean = clean && trouble.commands.line == 0 && trouble.checks.line == 0;
+  if (clean != taken) Broken("the reader for checks and the strict reader disagree on a file");
+  if (taken && !SameText(text, read.text))
+    Broken("the reader for checks reads another catalogue than the strict reader");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
   pm::CatalogueText text;
   pm::CatalogueError error;
-  if (!pm::ParseCatalogue(file, text, error)) {
+  const bool taken = pm::ParseCatalogue(file, text, error);
+  CompareReaderForChecks(file, taken, text);
+  if (!taken) {
     if (!text.programs.empty() || !text.trailing_notes.empty())
       Broken("a refused file left programs or notes behind");
     if (error.line < 0 || static_cast<std::size_t>(error.line) > LineCount(file))
