@@ -249,6 +249,34 @@ std::string GradeSheet(const std::vector<CheckedFile>& files,
   return out;
 }
 
+// The grades alone, a number per task, and no checks yet.
+GradeBook MakeGradeBook(const std::vector<CheckedFile>& files,
+                        const std::vector<GradeColumn>& columns) {
+  GradeBook book;
+  book.grades.title = "grades";
+  book.checks.title = "checks";
+  book.grades.header.push_back(kGradeFile);
+  for (const GradeColumn& column : columns) book.grades.header.push_back(Cp866ToUtf8(column.name));
+  for (const CheckedFile& file : files) {
+    std::vector<GradeCell> row{GradeCell::Text(Printable(file.file))};
+    for (const GradeColumn& column : columns) {
+      if (!file.error.empty()) {
+        row.push_back(GradeCell::Text(kGradeError));
+        continue;
+      }
+      int passed = 0;
+      for (const CheckedProgram& program : file.programs)
+        if (program.name == column.name) {
+          passed = program.Passed();
+          break;
+        }
+      row.push_back(GradeCell::Number(passed));
+    }
+    book.grades.rows.push_back(std::move(row));
+  }
+  return book;
+}
+
 int CheckExitCode(const std::vector<CheckedFile>& files) {
   bool failed = false, any = false;
   for (const CheckedFile& file : files) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/check_run.h"
+#include "check/grade_book.h"
 #include "entry/catalogue_format.h"
 
 namespace pm {
@@ -47,6 +48,9 @@ std::string TextReport(const std::vector<CheckedFile>& files);
 // UTF-8 with a byte-order mark, RFC 4180, one row per file, one column per task.
 std::string GradeSheet(const std::vector<CheckedFile>& files,
                        const std::vector<GradeColumn>& columns, char separator);
+// The grade sheet and every check as tables, for the workbook.
+GradeBook MakeGradeBook(const std::vector<CheckedFile>& files,
+                        const std::vector<GradeColumn>& columns);
 // A check in the notation of the catalogue file, "check BEFORE -> AFTER".
 std::string CheckText(const CatalogueCheck& check);
 // What a run did, "stopped after 12 steps with the tape v[v]", and why a failed check failed.

@@ -4,8 +4,10 @@
 
 #include "check/check_report.h"
 #include "console/document_file.h"
+#include "console/messages.h"
 #include "console/printable.h"
 #include "entry/catalogue_format.h"
+#include "shell/grade_workbook.h"
 
 namespace pm {
 
@@ -30,6 +32,13 @@ std::optional<CatalogueText> ReadCatalogue(const std::string& path, std::string&
 
 CheckModeResult RunCheckMode(const CheckOptions& options) {
   CheckModeResult result;
+  if (options.xlsx && !GradeWorkbookAvailable()) {
+    result.err = "postmachine: " +
+                 std::string(_("--xlsx: this postmachine was built without workbook support")) +
+                 "\n";
+    result.code = 2;
+    return result;
+  }
   std::optional<CatalogueText> tasks;
   if (options.tasks) {
     std::string error;
@@ -54,10 +63,16 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
     }
     files.push_back(CheckCatalogue(path, *text, tasks ? &*tasks : nullptr, options.steps));
   }
-  result.out = options.csv
-                   ? GradeSheet(files, GradeColumns(files, tasks ? &*tasks : nullptr), *options.csv)
-                   : TextReport(files);
+  const std::vector<GradeColumn> columns = GradeColumns(files, tasks ? &*tasks : nullptr);
+  result.out = options.csv ? GradeSheet(files, columns, *options.csv) : TextReport(files);
   result.code = CheckExitCode(files);
+  if (options.xlsx) {
+    const std::string failed = WriteGradeWorkbook(MakeGradeBook(files, columns), *options.xlsx);
+    if (!failed.empty()) {
+      result.err += "postmachine: " + Printable(*options.xlsx) + ": " + failed + "\n";
+      result.code = 2;
+    }
+  }
   return result;
 }
 
