@@ -108,14 +108,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return _(
       "usage: postmachine [--] [FILE]\n"
-      "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] [--xlsx BOOK]\n"
-      "                           [--] FILE...\n"
+      "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]]\n"
+      "                           [--xlsx BOOK] [--] FILE...\n"
       "       postmachine --help | --version\n"
       "A teaching simulator of the Post machine on an 80x25 text screen.\n"
       "FILE is a catalogue of programs: read at the start, written at every change\n"
       "(created when it does not exist, in a folder that does). One postmachine at a\n"
       "time per file. Without FILE, the programs typed in live until the program ends.\n"
-      "--check runs each FILE's programs on their checks and reports; it only reads.\n"
+      "--check runs each FILE's programs on their checks and reports; it only reads\n"
+      "them.\n"
       "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
       "                 FILE instead; grade with it, since a student can edit the\n"
       "                 checks in a file of their own\n"

@@ -339,7 +339,7 @@ bool GradeWorkbookAvailable() {
 }
 
 std::string WriteGradeWorkbook(const GradeBook& book, const std::string& path) {
-  if (path.empty()) return _("the file's name is empty");
+  if (path.empty()) return _("a file's name is empty");
   const std::string target = TargetOf(path);
   bool exists = false;
   mode_t old_mode = 0;
