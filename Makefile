@@ -67,10 +67,13 @@ test:
 
 # What each target installs when missing: scripts/deps.sh's profiles.
 DEPS ?= build
+# A build configured before GoogleTest or libxlsxwriter was there is configured again.
 build:
 	@bash scripts/deps.sh $(DEPS)
 	@if ! [ -f $(BUILD)/build.ninja ] || grep -qs '^POSTMACHINE_TESTS:INTERNAL=OFF' \
-	  $(BUILD)/CMakeCache.txt; then cmake -S . -B $(BUILD) -G Ninja $(WERROR) >/dev/null; fi
+	  $(BUILD)/CMakeCache.txt || { grep -qs '^POSTMACHINE_XLSX:INTERNAL=OFF' \
+	  $(BUILD)/CMakeCache.txt && pkg-config --exists xlsxwriter zlib; }; then \
+	  cmake -S . -B $(BUILD) -G Ninja $(WERROR) >/dev/null; fi
 	@cmake --build $(BUILD)
 
 # The Release configuration, tests included, with g++ and with clang: optimisers warn of

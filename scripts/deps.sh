@@ -32,6 +32,10 @@ declare -A check=(
   [gettext]="command -v msgfmt"
   [libncurses-dev]="have /usr/lib/*/pkgconfig/ncursesw.pc"
   [libasound2-dev]="have /usr/lib/*/pkgconfig/alsa.pc"
+  # The workbooks of --check --xlsx, and zlib, with which they are read back before they
+  # replace an older one (libxlsxwriter's own package does not bring its headers).
+  [libxlsxwriter-dev]="have /usr/lib/*/pkgconfig/xlsxwriter.pc"
+  [zlib1g-dev]="have /usr/lib/*/pkgconfig/zlib.pc"
   [libgtest-dev]="have /usr/lib/*/libgtest.a"
   [tmux]="command -v tmux"
   # Terminfo entries the key tests read beyond ncurses-base's (SCO's scoansi).
@@ -65,13 +69,16 @@ declare -A check=(
   # entry, the catalogues' MIME type.
   # debian/tests' first-screen, which the package test runs on the unpacked package.
   [python3]="have /usr/bin/python3"
+  # The workbook tests read what --xlsx wrote as a spreadsheet program would.
+  [python3-openpyxl]="have /usr/lib/python3/dist-packages/openpyxl/__init__.py"
   [appstream]="command -v appstreamcli"
   [desktop-file-utils]="command -v desktop-file-validate"
   [shared-mime-info]="command -v update-mime-database"
 )
 
 # What each target needs; the README's table of them is checked against this.
-build="g++ cmake ninja-build pkg-config gettext libncurses-dev libasound2-dev"
+build="g++ cmake ninja-build pkg-config gettext libncurses-dev libasound2-dev libxlsxwriter-dev
+       zlib1g-dev"
 web="cmake ninja-build gettext emscripten"
 declare -A profile=(
   [build]="$build"
@@ -85,7 +92,7 @@ declare -A profile=(
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
-          shared-mime-info python3"
+          shared-mime-info python3 python3-openpyxl"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.

@@ -119,6 +119,49 @@ TEST(CommandLine, ReadsTheCheckMode) {
   }
 }
 
+struct WorkbookLineCase {
+  std::vector<const char*> arguments;
+  CommandLine::Action action;
+  std::optional<std::string> xlsx;
+  std::optional<char> csv;
+  std::vector<std::string> files;
+};
+
+// --xlsx takes its value as --tasks does, and goes with the report or the CSV alike.
+TEST(CommandLine, ReadsTheWorkbookOfTheCheckMode) {
+  using Action = CommandLine::Action;
+  const WorkbookLineCase cases[] = {
+      {{"--check", "--xlsx", "g.xlsx", "a"}, Action::kCheck, "g.xlsx", std::nullopt, {"a"}},
+      {{"--check", "--xlsx=g.xlsx", "a"}, Action::kCheck, "g.xlsx", std::nullopt, {"a"}},
+      {{"--check", "--xlsx=--csv", "a"}, Action::kCheck, "--csv", std::nullopt, {"a"}},
+      {{"--check", "--csv", "--xlsx", "g", "a"}, Action::kCheck, "g", ',', {"a"}},
+      {{"--check", "a", "--xlsx", "b"}, Action::kCheck, "b", std::nullopt, {"a"}},
+      {{"--check", "a"}, Action::kCheck, std::nullopt, std::nullopt, {"a"}},
+      {{"--check", "--", "--xlsx", "a"},
+       Action::kCheck,
+       std::nullopt,
+       std::nullopt,
+       {"--xlsx", "a"}},
+      {{"--check", "--xlsx"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+      {{"--check", "a", "--xlsx"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+      {{"--check", "--xlsx=", "a"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+      {{"--check", "--xlsx", "", "a"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+      {{"--check", "--xlsxg", "a"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+      {{"--xlsx=g", "a"}, Action::kWrongUse, std::nullopt, std::nullopt, {}},
+  };
+  for (const WorkbookLineCase& c : cases) {
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown << line.error;
+    if (c.action != Action::kCheck) continue;
+    EXPECT_EQ(line.check.xlsx, c.xlsx) << shown;
+    EXPECT_EQ(line.check.csv, c.csv) << shown;
+    EXPECT_EQ(line.check.files, c.files) << shown;
+  }
+  EXPECT_NE(UsageText().find("--xlsx"), std::string::npos);
+}
+
 TEST(CommandLine, AWrongWordIsQuotedWithItsControlCharactersEscaped) {
   const char* argv[] = {"postmachine", "-\033]0;owned\a"};
   EXPECT_EQ(ParseCommandLine(2, argv).error, "unknown option -\\e]0;owned\\x07");

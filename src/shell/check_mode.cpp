@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/printable.h"
 #include "entry/catalogue_format.h"
+#include "shell/grade_workbook.h"
 
 namespace pm {
 
@@ -69,6 +70,13 @@ std::optional<CheckedCatalogue> ReadWork(const std::string& path, std::string& e
 
 CheckModeResult RunCheckMode(const CheckOptions& options) {
   CheckModeResult result;
+  if (options.xlsx && !GradeWorkbookAvailable()) {
+    result.err = "postmachine: " +
+                 std::string(_("--xlsx: this postmachine was built without workbook support")) +
+                 "\n";
+    result.code = 2;
+    return result;
+  }
   std::optional<CatalogueText> tasks;
   if (options.tasks) {
     std::string error;
@@ -91,13 +99,16 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
     files.push_back(CheckCatalogue(path, *read, tasks ? &*tasks : nullptr,
                                    options.tasks.value_or(""), options.steps));
   }
-  if (options.csv) {
-    const GradeBook book = MakeGradeBook(files, GradeColumns(files, tasks ? &*tasks : nullptr));
-    result.out = GradeSheetCsv(book.grades, *options.csv);
-  } else {
-    result.out = TextReport(files);
-  }
+  const GradeBook book = MakeGradeBook(files, GradeColumns(files, tasks ? &*tasks : nullptr));
+  result.out = options.csv ? GradeSheetCsv(book.grades, *options.csv) : TextReport(files);
   result.code = CheckExitCode(files);
+  if (options.xlsx) {
+    const std::string failed = WriteGradeWorkbook(book, *options.xlsx);
+    if (!failed.empty()) {
+      result.err += "postmachine: " + Printable(*options.xlsx) + ": " + failed + "\n";
+      result.code = 2;
+    }
+  }
   return result;
 }
 

@@ -1,5 +1,6 @@
 // `postmachine --check`: reads the files named (only reads: nothing is created, locked or
-// changed), runs their checks and tells what it found, for scripts and CI as for a teacher.
+// changed), runs their checks and tells what it found, for scripts and CI as for a teacher;
+// with --xlsx it writes that one workbook as well.
 #pragma once
 
 #include <string>

@@ -23,7 +23,7 @@ for package in "$program" "$web" "$dbgsym"; do [ -f "$package" ] || fail "no $pa
   fail "the package's version $version is not the project's"
 
 depends=$(dpkg-deb -f "$program" Depends)
-for library in libc6 libncursesw6 libtinfo6 libasound2; do
+for library in libc6 libncursesw6 libtinfo6 libasound2 libxlsxwriter4; do
   grep -q "$library (>=" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$program" Recommends)" = postmachine-web ] || fail "postmachine recommends no page"
