@@ -23,6 +23,8 @@ struct GradeTable {
   std::string title;  // a workbook's sheet name
   std::vector<std::string> header;
   std::vector<std::vector<GradeCell>> rows;
+  // Per column: drawn in a font of fixed width, where blanks line cells up (the tapes).
+  std::vector<bool> fixed_width;
 };
 
 struct GradeBook {

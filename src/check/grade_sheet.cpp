@@ -117,6 +117,7 @@ GradeBook MakeGradeBook(const std::vector<CheckedFile>& files,
   book.checks.title = _("checks");
   book.checks.header = {_("file"),   _("task"),   _("program"),  _("line"), _("check"),
                         _("result"), _("before"), _("expected"), _("got")};
+  book.checks.fixed_width = {false, false, false, false, false, false, true, true, true};
   for (const CheckedFile& file : files)
     for (const CheckedProgram& column : file.programs) {
       if (column.Missing()) book.checks.rows.push_back(CheckRow(file, column, nullptr, nullptr));

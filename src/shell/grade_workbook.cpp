@@ -249,7 +249,7 @@ bool WorkbookWhole(int fd) {
 
 // One table as a sheet; the first error libxlsxwriter gave, or LXW_NO_ERROR.
 lxw_error FillSheet(lxw_workbook* workbook, const GradeTable& table, const std::string& name,
-                    lxw_format* bold) {
+                    lxw_format* bold, lxw_format* fixed_font) {
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, name.c_str());
   if (sheet == nullptr) return LXW_ERROR_PARAMETER_VALIDATION;
   lxw_error first = LXW_NO_ERROR;
@@ -279,7 +279,9 @@ lxw_error FillSheet(lxw_workbook* workbook, const GradeTable& table, const std::
         // A string cell whatever it holds: "=2+3" stays those four characters, "0012" keeps
         // its zeros.
         const std::string text = Utf8Prefix(cell.text, kCellCharacters);
-        keep(worksheet_write_string(sheet, row, column, text.c_str(), nullptr));
+        const bool fixed = c < table.fixed_width.size() && table.fixed_width[c];
+        keep(
+            worksheet_write_string(sheet, row, column, text.c_str(), fixed ? fixed_font : nullptr));
         fit(c, Utf8Length(text));
       }
     }
@@ -372,10 +374,12 @@ std::string WriteGradeWorkbook(const GradeBook& book, const std::string& path) {
     }
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
+    lxw_format* fixed_font = workbook_add_format(workbook);
+    format_set_font_name(fixed_font, "Courier New");
     const std::string grades = SheetName(book.grades.title, "Sheet1", "");
     const std::string checks = SheetName(book.checks.title, "Sheet2", grades);
-    error = FillSheet(workbook, book.grades, grades, bold);
-    const lxw_error second = FillSheet(workbook, book.checks, checks, bold);
+    error = FillSheet(workbook, book.grades, grades, bold, fixed_font);
+    const lxw_error second = FillSheet(workbook, book.checks, checks, bold, fixed_font);
     if (error == LXW_NO_ERROR) error = second;
     errno = 0;
     const lxw_error closed = workbook_close(workbook);

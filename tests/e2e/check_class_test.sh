@@ -2,8 +2,9 @@
 # A class's files graded as a teacher grades them, with every case a class brings: right and
 # wrong programs, a draft, a typo in a student's own check, too many programs, two programs of
 # one name, names a hair from the tasks', a file that is no catalogue, file names that a
-# spreadsheet would evaluate or that are not UTF-8. The report, both grade sheets and the
-# self-check are compared whole with what the teacher must see (tests/check_class/expected).
+# spreadsheet would evaluate or that are not UTF-8. The report, both grade sheets, the
+# self-check and the workbook's cells are compared whole with what the teacher must see
+# (tests/check_class/expected).
 #   check_class_test.sh PROGRAM [--update]   (--update writes what it got as the expected)
 set -u
 unset LANGUAGE LC_MESSAGES LANG
@@ -36,6 +37,27 @@ graded report.txt 2 --check --tasks ../tasks.pmc *.pmc
 graded grades.csv 2 --check --tasks ../tasks.pmc --csv *.pmc
 graded grades-semicolon.csv 2 --check --tasks ../tasks.pmc --csv=';' *.pmc
 graded self.txt 0 --check ../self.pmc
+graded workbook.txt 2 --check --tasks ../tasks.pmc --xlsx="$work/grades.xlsx" *.pmc
+# Beside the workbook, the report is the report.
+for said in workbook.txt workbook.txt.err; do
+  cmp -s "$work/got/$said" "$work/got/report${said#workbook}" || fail "$said is not the report"
+  rm "$work/got/$said"
+done
+# The workbook as a spreadsheet program finds it: every cell with its type, the frozen header.
+python=""
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import openpyxl' 2> /dev/null; then
+    python=$candidate
+    break
+  fi
+done
+if [ -n "$python" ]; then
+  "$python" "$here/../support/read_workbook.py" "$work/grades.xlsx" | grep -v '^\["width"' \
+    > "$work/got/workbook.cells" || fail "the workbook could not be read back"
+else
+  echo "SKIP: the workbook is not read back: no python3 with openpyxl"
+  cp "$here/expected/workbook.cells" "$work/got/"
+fi
 
 # Whatever is written is UTF-8, the file names that are not among it escaped.
 for file in "$work"/got/*; do

@@ -6,6 +6,7 @@
                                             openpyxl's data_type: "s" text, "n" number, "f"
                                             formula)
   ["bold", SHEET, ROW, COLUMN]             a cell in bold
+  ["fixed", SHEET, ROW, COLUMN]            a cell in a font of fixed width (Courier New)
   ["width", SHEET, COLUMN, WIDTH]          a column given a width
 Exits 77 with the reason on stderr when openpyxl is missing, 1 when the file is no workbook.
 """
@@ -40,6 +41,8 @@ def main(path):
                 say("cell", index, cell.row, cell.column, cell.data_type, cell.value)
                 if cell.font is not None and cell.font.b:
                     say("bold", index, cell.row, cell.column)
+                if cell.font is not None and cell.font.name == "Courier New":
+                    say("fixed", index, cell.row, cell.column)
         for letter, dimension in sorted(sheet.column_dimensions.items()):
             if dimension.width:
                 first = column_index_from_string(letter)
