@@ -45,8 +45,8 @@ grep -q 'built-in program "pribavlenie edinicy" (its Russian name in Latin lette
   fail "the English page in the C locale does not give the built-in program's name"
 grep -q 'program "pribavlenie edinicy" 1 1 2' <<<"$words" ||
   fail "the C locale's catalogue example lacks the program's name"
-grep -q 'the Russian word for "error" (oshibka, in Cyrillic)' <<<"$words" ||
-  fail "the English page in the C locale does not give the grade sheet's word for an error"
+grep -q 'Russian words, in Cyrillic, for no program, two programs' <<<"$words" ||
+  fail "the English page in the C locale does not say what the grade sheet's words are"
 
 show "$russian" LANG=C.UTF-8 >/dev/null
 no_warnings "the Russian page under C.UTF-8"
