@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "quick.h"
 #include "shell/file_catalogue.h"
 

@@ -11,7 +11,7 @@
 #include "check/check_report.h"
 #include "check/check_run.h"
 #include "check/grade_sheet.h"
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "longest_case.h"
 #include "machine/add_one.h"
 #include "machine/context.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/cp866.h"
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "entry/entry_screen.h"
 #include "longest_case.h"
 

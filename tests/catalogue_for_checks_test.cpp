@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 namespace pm {
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "support/by_name.h"
 
 namespace pm {

@@ -1,4 +1,4 @@
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalogue_format.h"
-#include "entry/text_catalogue_store.h"
+#include "catalogue/catalogue_format.h"
+#include "catalogue/text_catalogue_store.h"
 
 namespace pm {
 namespace {

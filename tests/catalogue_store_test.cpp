@@ -1,6 +1,6 @@
 // The entry screen and the main loop tell the catalogue's store of every change, at the
 // moments a file must be written, and say on the screen when a change could not be kept.
-#include "entry/catalogue_store.h"
+#include "catalogue/catalogue_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/document_file.h"
+#include "platform/document_file.h"
 
 #include <fcntl.h>
 #include <grp.h>

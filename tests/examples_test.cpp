@@ -10,7 +10,7 @@
 
 #include "check/check_run.h"
 #include "console/cp866.h"
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "machine/run_screen.h"
 #include "support/by_name.h"
 #include "support/scripted_console.h"

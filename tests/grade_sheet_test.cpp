@@ -63,26 +63,30 @@ TEST(GradeSheet, NumbersAreWrittenAsNumbers) {
             "a;b\r\n12;0\r\n");
 }
 
+// Names as the file holds them, in code-page bytes.
+std::string Cp(const char* utf8) {
+  return Utf8ToCp866Shown(utf8);
+}
+
 TEST(NearNames, CaseYoBlanksLookAlikesAndOneLetterAreNear) {
-  const std::vector<std::string> names = {std::string("Прибавить единицу"_cp),
-                                          std::string("четность числа"_cp),
-                                          std::string("сдвиг "_cp),
-                                          std::string("cдвиг"_cp) /* Latin c */,
-                                          std::string("сдвиги"_cp),
-                                          std::string("сдвигать"_cp),
-                                          std::string("удвоение"_cp),
-                                          std::string("ёж и ёлка"_cp)};
+  const std::vector<std::string> names = {Cp("Прибавить единицу"),
+                                          Cp("четность числа"),
+                                          Cp("сдвиг "),
+                                          Cp("cдвиг") /* Latin c */,
+                                          Cp("сдвиги"),
+                                          Cp("сдвигать"),
+                                          Cp("удвоение"),
+                                          Cp("ёж и ёлка")};
   const struct {
     std::string name;
     std::vector<std::string> near;
   } cases[] = {
-      {std::string("прибавить единицу"_cp), {std::string("Прибавить единицу"_cp)}},
-      {std::string("чётность числа"_cp), {std::string("четность числа"_cp)}},
-      {std::string("сдвиг"_cp),
-       {std::string("сдвиг "_cp), std::string("cдвиг"_cp), std::string("сдвиги"_cp)}},
-      {std::string("еж и елка"_cp), {std::string("ёж и ёлка"_cp)}},
-      {std::string("удвоение"_cp), {}},  // the same name is no near one
-      {std::string("деление"_cp), {}},
+      {Cp("прибавить единицу"), {Cp("Прибавить единицу")}},
+      {Cp("чётность числа"), {Cp("четность числа")}},
+      {Cp("сдвиг"), {Cp("сдвиг "), Cp("cдвиг"), Cp("сдвиги")}},
+      {Cp("еж и елка"), {Cp("ёж и ёлка")}},
+      {Cp("удвоение"), {}},  // the same name is no near one
+      {Cp("деление"), {}},
   };
   for (const auto& c : cases) EXPECT_EQ(NearNames(c.name, names), c.near) << Cp866ToUtf8(c.name);
 }

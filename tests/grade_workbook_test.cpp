@@ -2,7 +2,7 @@
 // cell's value and kind (a name like "=2+3" stays text), the sheets' names and order, the
 // frozen bold header, the widths; then what may be replaced and what is refused, and what a
 // failed write (a full disk) leaves.
-#include "shell/grade_workbook.h"
+#include "platform/grade_workbook.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -25,7 +25,7 @@
 #include <functional>
 #include <sstream>
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 namespace pm {
 namespace {

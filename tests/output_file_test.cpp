@@ -1,4 +1,4 @@
-#include "console/output_file.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "check/tape_notation.h"
+#include "catalogue/tape_notation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tasks through the entry screen: a program stored under a task's name takes the task's notes
 // and checks; a deleted program that had checks leaves them as a task.
-#include "entry/text_catalogue_store.h"
+#include "catalogue/text_catalogue_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "support/program_run.h"
 #include "support/scripted_console.h"
 

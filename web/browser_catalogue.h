@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "entry/text_catalogue_store.h"
+#include "catalogue/text_catalogue_store.h"
 
 namespace pm {
 

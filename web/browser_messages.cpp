@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 namespace pm {
 

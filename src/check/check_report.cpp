@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/cp866.h"
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 

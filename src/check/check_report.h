@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check/check_run.h"
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 namespace pm {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 namespace pm {
 

@@ -19,8 +19,8 @@
 
 #include "console/cp866.h"
 #include "console/final_screen.h"
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 #include "console/terminfo_codes.h"
 
 namespace pm {

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "console/cp866.h"
-#include "console/printable.h"
-#include "entry/catalogue_store.h"
+#include "platform/printable.h"
+#include "catalogue/catalogue_store.h"
 #include "entry/number_field.h"
 #include "shell/kit.h"
 

@@ -5,11 +5,11 @@
 #include "check/check_report.h"
 #include "check/grade_sheet.h"
 #include "console/cp866.h"
-#include "console/document_file.h"
-#include "console/messages.h"
-#include "console/printable.h"
-#include "entry/catalogue_format.h"
-#include "shell/grade_workbook.h"
+#include "platform/document_file.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
+#include "catalogue/catalogue_format.h"
+#include "platform/grade_workbook.h"
 
 namespace pm {
 

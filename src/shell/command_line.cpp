@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 

@@ -1,7 +1,7 @@
 #include "shell/file_catalogue.h"
 
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 

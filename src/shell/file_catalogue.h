@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/document_file.h"
-#include "entry/text_catalogue_store.h"
+#include "platform/document_file.h"
+#include "catalogue/text_catalogue_store.h"
 
 namespace pm {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "console/messages.h"
-#include "console/output_file.h"
+#include "platform/messages.h"
+#include "platform/output_file.h"
 #include "console/terminal_console.h"
-#include "console/user_locale.h"
+#include "platform/user_locale.h"
 #include "machine/context.h"
 #include "shell/check_mode.h"
 #include "shell/command_line.h"

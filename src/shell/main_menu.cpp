@@ -1,6 +1,6 @@
 #include "shell/main_menu.h"
 
-#include "entry/catalogue_store.h"
+#include "catalogue/catalogue_store.h"
 #include "entry/entry_screen.h"
 #include "help/help.h"
 #include "machine/add_one.h"

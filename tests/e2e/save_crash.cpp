@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 #include "shell/file_catalogue.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 namespace {
 

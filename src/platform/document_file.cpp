@@ -1,4 +1,4 @@
-#include "console/document_file.h"
+#include "platform/document_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 

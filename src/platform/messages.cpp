@@ -1,4 +1,4 @@
-#include "console/messages.h"
+#include "platform/messages.h"
 
 #include <cstdarg>
 #include <cstdio>

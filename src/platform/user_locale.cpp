@@ -1,4 +1,4 @@
-#include "console/user_locale.h"
+#include "platform/user_locale.h"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 namespace pm {
 

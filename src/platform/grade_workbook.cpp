@@ -1,6 +1,6 @@
-#include "shell/grade_workbook.h"
+#include "platform/grade_workbook.h"
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 #ifdef POSTMACHINE_XLSX
 

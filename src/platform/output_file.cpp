@@ -1,4 +1,4 @@
-#include "console/output_file.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 namespace pm {
 

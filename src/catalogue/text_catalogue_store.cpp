@@ -1,4 +1,4 @@
-#include "entry/text_catalogue_store.h"
+#include "catalogue/text_catalogue_store.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "entry/catalogue_format.h"
+#include "catalogue/catalogue_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "console/cp866.h"
-#include "console/messages.h"
-#include "console/printable.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 

@@ -1,4 +1,4 @@
-#include "console/printable.h"
+#include "platform/printable.h"
 
 #include <cstdint>
 #include <cstdio>

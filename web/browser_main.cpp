@@ -11,7 +11,7 @@
 #include "browser_check.h"
 #include "browser_messages.h"
 #include "console/browser_console.h"
-#include "console/messages.h"
+#include "platform/messages.h"
 #include "machine/context.h"
 #include "shell/main_menu.h"
 

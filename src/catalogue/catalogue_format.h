@@ -20,7 +20,7 @@
 // one a line: `check BEFORE -> AFTER` (the tape after the stop command, aligned with BEFORE,
 // the head where AFTER's bracketed cell is, if it has one), `check BEFORE ~> PATTERN` (the
 // marks at the end form PATTERN wherever they stand) or `check BEFORE -> fault` (the run ends
-// on a mark or erase fault); tapes as check/tape_notation.h writes them. `task "NAME"` is a
+// on a mark or erase fault); tapes as catalogue/tape_notation.h writes them. `task "NAME"` is a
 // program without commands: its notes and checks wait for a program of that name. A file
 // with a check or a task is written as version 2, any other as version 1, so that older
 // postmachines go on reading it. Pure code: no file is touched here.
@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/tape_notation.h"
+#include "catalogue/tape_notation.h"
 #include "machine/state.h"
 
 namespace pm {

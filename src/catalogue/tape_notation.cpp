@@ -1,6 +1,6 @@
-#include "check/tape_notation.h"
+#include "catalogue/tape_notation.h"
 
-#include "console/messages.h"
+#include "platform/messages.h"
 
 namespace pm {
 

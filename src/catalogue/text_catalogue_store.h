@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/catalogue_format.h"
-#include "entry/catalogue_store.h"
+#include "catalogue/catalogue_format.h"
+#include "catalogue/catalogue_store.h"
 
 namespace pm {
 
