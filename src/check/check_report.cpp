@@ -363,7 +363,7 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
       out += file.error + "\n\n";
       continue;
     }
-    out += Printable(file.file) + ": " +
+    out += PlaceText(file.file, 0) + ": " +
            (file.Checks() == 0 ? std::string(_("no checks at all"))
                                : ChecksPassed(file.Passed(), file.Checks())) +
            "\n";

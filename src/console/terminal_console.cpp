@@ -19,10 +19,10 @@
 
 #include "console/cp866.h"
 #include "console/final_screen.h"
+#include "console/terminfo_codes.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/problem.h"
-#include "console/terminfo_codes.h"
 
 namespace pm {
 
@@ -502,7 +502,8 @@ void TerminalConsole::TakeRefusedPastes() {
 
 void TerminalConsole::TellRefusedPastes() const {
   if (refused_pastes_ == 0) return;
-  TellProblem({"", 0, Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys)});
+  TellProblem(
+      {"", 0, Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys)});
 }
 
 // An answer still owed when the program ends would land at the shell's prompt: it is
