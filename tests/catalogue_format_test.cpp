@@ -242,6 +242,26 @@ TEST(CatalogueFormat, ReadsChecksAndTasksAndWritesThemBackAsVersion2) {
   EXPECT_EQ(FormatCatalogue(Parsed(kChecksFileWritten)), kChecksFileWritten);
 }
 
+// The report quotes a check as its file has it: the words the reader takes back as that check.
+TEST(CatalogueFormat, WritesACheckAsItsLineInTheFile) {
+  const struct {
+    const char* line;
+    CatalogueCheck::Kind kind;
+  } cases[] = {
+      {"check v[.]v -> v[v]v", CatalogueCheck::Kind::kAligned},
+      {"check [v]vv ~> v.v*4", CatalogueCheck::Kind::kShifted},
+      {"check [.] -> fault", CatalogueCheck::Kind::kFault},
+  };
+  for (const auto& c : cases) {
+    const CatalogueText text =
+        Parsed("postmachine catalogue 2\nprogram \"p\"\n1 6\n" + std::string(c.line) + "\n");
+    ASSERT_EQ(text.programs.size(), 1u) << c.line;
+    ASSERT_EQ(text.programs[0].checks.size(), 1u) << c.line;
+    EXPECT_EQ(text.programs[0].checks[0].kind, c.kind) << c.line;
+    EXPECT_EQ(CheckNotation(text.programs[0].checks[0]), c.line);
+  }
+}
+
 // A file without checks stays one that an older postmachine reads.
 TEST(CatalogueFormat, WritesAFileWithoutChecksAsVersion1WhicheverItWasRead) {
   const std::string body = "\nprogram \"p\"\n1 6\n";

@@ -30,7 +30,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
 class Parse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(Parse, TextToWord) {
-  EXPECT_EQ(ParseNumber(GetParam().text), GetParam().value);
+  EXPECT_EQ(ParseFieldNumber(GetParam().text), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,8 +41,8 @@ std::string JsonTape(const pm::TapePicture& picture, int from = 0) {
 std::string JsonFailure(const pm::CheckedCheck& c) {
   const bool fault = c.check.kind == pm::CatalogueCheck::Kind::kFault;
   return "{\"line\":" + std::to_string(c.check.line) +
-         ",\"check\":" + Json(pm::CheckText(c.check)) + ",\"what\":" + Json(pm::FailureText(c)) +
-         ",\"before\":" + JsonTape(c.check.before) +
+         ",\"check\":" + Json(pm::CheckNotation(c.check)) +
+         ",\"what\":" + Json(pm::FailureText(c)) + ",\"before\":" + JsonTape(c.check.before) +
          ",\"expected\":" + (fault ? "null" : JsonTape(c.check.after)) +
          ",\"shifted\":" + (c.check.kind == pm::CatalogueCheck::Kind::kShifted ? "true" : "false") +
          ",\"got\":" +

@@ -32,6 +32,7 @@
 
 #include "catalogue/tape_notation.h"
 #include "machine/state.h"
+#include "platform/problem.h"
 
 namespace pm {
 
@@ -97,8 +98,8 @@ inline constexpr std::string_view kFaultTooLarge = "too-large";
 
 // "LINE: what", or "what" alone when it is about the whole file, as the page says it.
 std::string ErrorText(const CatalogueError& error);
-// "FILE:LINE: what" (or "FILE: what"), the file's name and text quoted safely for a terminal.
-std::string ErrorInFile(const std::string& file, const CatalogueError& error);
+// The fault as a problem of `file`, for the problem writer (platform/problem.h).
+Problem ProblemIn(const std::string& file, const CatalogueError& error);
 
 // Reads a whole file; on failure `error` says where and what, and `text` is left empty.
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error);
@@ -156,7 +157,12 @@ struct CheckedCatalogue {
 // read of it (an entry's commands without a commands trouble, its checks without a checks
 // trouble) would be taken. On failure `out` is left empty.
 bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, CatalogueError& error);
+// The writer (catalogue_writer.cpp). The reader above is catalogue_reader.cpp, the conversion
+// below catalogue_state.cpp.
 std::string FormatCatalogue(const CatalogueText& text);
+// One check as a catalogue's check line writes it, "check BEFORE -> AFTER", without the line's
+// end: the report quotes a check in the words its file has.
+std::string CheckNotation(const CatalogueCheck& check);
 
 // The stored programs of the state (slots below CurSlot with a name), with the notes and
 // checks that `extras` keeps for their slots.

@@ -89,7 +89,7 @@ void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const Catal
     const CatalogueError* commands =
         i < read.troubles.size() ? &read.troubles[i].commands : nullptr;
     if (commands && commands->line > 0) {
-      graded.error = ErrorInFile(file, *commands);
+      graded.error = ProblemText(ProblemIn(file, *commands));
     } else {
       graded.error = checks_trouble;
     }
@@ -105,9 +105,9 @@ void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const Catal
 std::string OwnChecksTrouble(const CheckedCatalogue& read, std::size_t i, const std::string& file) {
   if (i >= read.troubles.size()) return "";
   const EntryTrouble& trouble = read.troubles[i];
-  if (trouble.checks.line > 0) return ErrorInFile(file, trouble.checks);
+  if (trouble.checks.line > 0) return ProblemText(ProblemIn(file, trouble.checks));
   if (read.text.programs[i].task && trouble.commands.line > 0)
-    return ErrorInFile(file, trouble.commands);
+    return ProblemText(ProblemIn(file, trouble.commands));
   return "";
 }
 
@@ -146,7 +146,8 @@ CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read
                            std::int64_t step_limit) {
   CheckedFile out;
   out.file = file;
-  for (const CatalogueError& note : read.notes) out.notes.push_back(ErrorInFile(file, note));
+  for (const CatalogueError& note : read.notes)
+    out.notes.push_back(ProblemText(ProblemIn(file, note)));
   for (const CatalogueProgram& program : read.text.programs)
     if (!program.task &&
         std::find(out.names.begin(), out.names.end(), program.name) == out.names.end())
@@ -178,20 +179,6 @@ CheckedFile UnreadFile(const std::string& file, const std::string& error,
   out.error = error;
   if (tasks)
     for (const CatalogueProgram& task : tasks->programs) out.unread_checks += task.checks.size();
-  return out;
-}
-
-std::string FileLine(const std::string& file, int line) {
-  return Printable(file) + ":" + std::to_string(line);
-}
-
-std::string CheckText(const CatalogueCheck& check) {
-  std::string out = "check " + FormatTapePicture(check.before);
-  switch (check.kind) {
-    case CatalogueCheck::Kind::kAligned: return out + " -> " + FormatTapePicture(check.after);
-    case CatalogueCheck::Kind::kShifted: return out + " ~> " + FormatTapePicture(check.after);
-    case CatalogueCheck::Kind::kFault: return out + " -> fault";
-  }
   return out;
 }
 
@@ -290,7 +277,7 @@ std::string FailedChecks(const CheckedProgram& column, const GradedProgram& prog
   std::string out;
   for (const CheckedCheck& c : program.checks) {
     if (c.outcome.Passed()) continue;
-    out += indent + FileLine(column.checks_file, c.check.line) + ": " + CheckText(c.check) + "\n" +
+    out += indent + ProblemText({column.checks_file, c.check.line, CheckNotation(c.check)}) + "\n" +
            indent + "  " + FailureText(c) + "\n" + RulerText(c, indent + "    ");
   }
   return out;
@@ -333,7 +320,7 @@ std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) 
                            column.programs.size()) +
                     "\n";
   for (const GradedProgram& program : column.programs) {
-    out += "    " + FileLine(file.file, program.line) + ": ";
+    out += "    " + PlaceText(file.file, program.line) + ": ";
     if (!program.error.empty()) {
       out += Score(0, column.checks.size()) + "\n      " + program.error + "\n";
       continue;
@@ -376,7 +363,7 @@ std::string TextReport(const std::vector<CheckedFile>& files) {
       out += file.error + "\n\n";
       continue;
     }
-    out += Printable(file.file) + ": " +
+    out += PlaceText(file.file, 0) + ": " +
            (file.Checks() == 0 ? std::string(_("no checks at all"))
                                : ChecksPassed(file.Passed(), file.Checks())) +
            "\n";

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "check/check_run.h"
 #include "catalogue/catalogue_format.h"
+#include "check/check_run.h"
 
 namespace pm {
 
@@ -58,7 +58,8 @@ struct CheckedFile {
 CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& catalogue,
                            const CatalogueText* tasks, const std::string& tasks_file,
                            std::int64_t step_limit);
-// A file that could not be read: with `tasks`, all their checks count as not passed.
+// A file that could not be read, `error` saying why as ProblemText does: with `tasks`, all their
+// checks count as not passed.
 CheckedFile UnreadFile(const std::string& file, const std::string& error,
                        const CatalogueText* tasks);
 
@@ -67,8 +68,6 @@ CheckedFile UnreadFile(const std::string& file, const std::string& error,
 std::vector<std::string> NearNames(const std::string& name, const std::vector<std::string>& names);
 
 std::string TextReport(const std::vector<CheckedFile>& files);
-// A check in the notation of the catalogue file, "check BEFORE -> AFTER".
-std::string CheckText(const CatalogueCheck& check);
 // What a run did, "stopped after 12 steps", and why a failed check failed.
 std::string HappenedText(const CheckOutcome& outcome);
 std::string FailureText(const CheckedCheck& checked);
@@ -83,9 +82,6 @@ struct RulerTape {
   std::string cells;
 };
 std::vector<RulerTape> TapesOnOneRuler(const CheckedCheck& checked);
-
-// "FILE:LINE" of a line in a file, the name quoted safely for a terminal.
-std::string FileLine(const std::string& file, int line);
 
 // 0 when every check passed, 1 when one failed (or a program or its checks could not be read)
 // or there was none, 2 when a file could not be read.

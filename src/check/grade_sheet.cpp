@@ -61,15 +61,15 @@ std::string RulerLine(const std::vector<RulerTape>& tapes, std::size_t i) {
 std::vector<GradeCell> CheckRow(const CheckedFile& file, const CheckedProgram& column,
                                 const GradedProgram* program, const CheckedCheck* c) {
   std::vector<GradeCell> row{Text(Printable(file.file)), Text(Cp866ToUtf8(column.name))};
-  row.push_back(program ? Text(FileLine(file.file, program->line)) : Text(""));
+  row.push_back(program ? Text(PlaceText(file.file, program->line)) : Text(""));
   if (!c) {
     row.push_back(Text(""));
     row.push_back(Text(""));
     row.push_back(Text(!program ? kNoProgram : program->error));
     return row;
   }
-  row.push_back(Text(FileLine(column.checks_file, c->check.line)));
-  row.push_back(Text(CheckText(c->check)));
+  row.push_back(Text(PlaceText(column.checks_file, c->check.line)));
+  row.push_back(Text(CheckNotation(c->check)));
   row.push_back(Text(c->outcome.Passed() ? _("passed") : FailureText(*c)));
   // The tapes in the ruler's order: before, expected (none for a fault), got (none unless
   // the run ended by itself).

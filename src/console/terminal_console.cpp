@@ -19,9 +19,10 @@
 
 #include "console/cp866.h"
 #include "console/final_screen.h"
+#include "console/terminfo_codes.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
-#include "console/terminfo_codes.h"
+#include "platform/problem.h"
 
 namespace pm {
 
@@ -147,10 +148,6 @@ std::string StringCapability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
-}
-
-std::string TermName() {
-  return std::getenv("TERM") ? std::getenv("TERM") : "";
 }
 
 }  // namespace
@@ -505,9 +502,8 @@ void TerminalConsole::TakeRefusedPastes() {
 
 void TerminalConsole::TellRefusedPastes() const {
   if (refused_pastes_ == 0) return;
-  std::fprintf(
-      stderr, "postmachine: %s\n",
-      Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys).c_str());
+  TellProblem(
+      {"", 0, Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys)});
 }
 
 // An answer still owed when the program ends would land at the shell's prompt: it is

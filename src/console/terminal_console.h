@@ -9,12 +9,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/screen_painter.h"
+#include "console/terminal_error.h"
 #include "console/terminfo_codes.h"
 #include "console/tone_output.h"
 
@@ -31,10 +31,6 @@ struct TerminalExit {
 // sees a death by that signal, as it does of any well-behaved program (a loop over the program
 // stops at Ctrl+C), where an exit code would only report it.
 [[noreturn]] void EndBySignal(int signal);
-
-struct TerminalError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 class TerminalConsole : public Console {
  public:

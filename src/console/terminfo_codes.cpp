@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/terminal_console.h"
+#include "console/terminal_error.h"
+#include "platform/messages.h"
+#include "platform/printable.h"
 
 namespace pm {
 
@@ -124,8 +126,8 @@ TerminfoCodes::TerminfoCodes()
       erases_in_colour_(Flag("bce")),
       scrolls_at_last_cell_(Flag("am") && !Flag("xenl")) {
   if (move_to_.empty())
-    throw TerminalError("this terminal cannot place the cursor (TERM=" +
-                        std::string(std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+    throw TerminalError(Format(_("this terminal cannot place the cursor (TERM=%s)"),
+                               Printable(TermName()).c_str()));
 }
 
 std::string TerminfoCodes::MoveTo(int row, int column) const {

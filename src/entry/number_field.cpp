@@ -42,7 +42,7 @@ void ShowError(Context& ctx, int column) {
 
 }  // namespace
 
-std::optional<std::int16_t> ParseNumber(std::string_view text) {
+std::optional<std::int16_t> ParseFieldNumber(std::string_view text) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
@@ -102,7 +102,7 @@ void ReadNumberField(Context& ctx, int kind, std::int16_t& target) {
       if (key == kKeyEnter) break;
       if (text.size() < kMaxFieldText) text.push_back(static_cast<char>(key));
     }
-    const std::optional<std::int16_t> number = ParseNumber(text);
+    const std::optional<std::int16_t> number = ParseFieldNumber(text);
     target = number.value_or(0);
     const int column = ErrorColumn(kind);
     if (number || column == 0) return;

@@ -22,7 +22,7 @@ inline int EntryScreenRow(const MachineState& st) {
 
 // An optional sign, then decimal digits or "$" and hexadecimal digits, within 32 bits; the
 // low 16 bits of the value, as a signed number. Anything else is not a number.
-std::optional<std::int16_t> ParseNumber(std::string_view text);
+std::optional<std::int16_t> ParseFieldNumber(std::string_view text);
 
 // Reads one number into `target`, echoing every byte but ESC and Space. A text that is not a
 // number shows "ОШИБКА" at the field's column (kinds 1 to 3) and is read again.

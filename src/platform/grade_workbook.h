@@ -14,8 +14,8 @@ namespace pm {
 // False when the program was built without libxlsxwriter.
 bool GradeWorkbookAvailable();
 
-// "" when the workbook is at `path`, or why it is not (in the user's language, to follow
-// "postmachine: FILE: "); then `path` is as it was and no temporary file is left.
+// "" when the workbook is at `path`, or why it is not (in the user's language, the `what` of
+// a problem of `path`); then `path` is as it was and no temporary file is left.
 std::string WriteGradeWorkbook(const GradeBook& book, const std::string& path);
 
 }  // namespace pm

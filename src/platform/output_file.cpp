@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "platform/problem.h"
 
 namespace pm {
 
@@ -47,7 +48,7 @@ bool EndWithStandardOutput(std::string_view text) {
   const int closing = CloseStandardOutput();
   if (error == 0) error = closing;
   if (error == 0) return true;
-  std::fputs(Format(_("postmachine: standard output: %s\n"), std::strerror(error)).c_str(), stderr);
+  TellProblem({"", 0, Format(_("standard output: %s"), std::strerror(error))});
   return false;
 }
 

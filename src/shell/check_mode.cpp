@@ -2,25 +2,25 @@
 
 #include <optional>
 
+#include "catalogue/catalogue_format.h"
 #include "check/check_report.h"
 #include "check/grade_sheet.h"
 #include "console/cp866.h"
 #include "platform/document_file.h"
-#include "platform/messages.h"
-#include "platform/printable.h"
-#include "catalogue/catalogue_format.h"
 #include "platform/grade_workbook.h"
+#include "platform/messages.h"
+#include "platform/problem.h"
 
 namespace pm {
 
 namespace {
 
-// The file's bytes, or why they cannot be had: "FILE: what".
-std::optional<std::string> ReadFile(const std::string& path, std::string& error) {
+// The file's bytes, or why they cannot be had.
+std::optional<std::string> ReadFile(const std::string& path, Problem& problem) {
   std::string contents;
   const std::string unreadable = ReadDocumentOnly(path, kMaxCatalogueBytes, contents);
   if (!unreadable.empty()) {
-    error = Printable(path) + ": " + unreadable;
+    problem = {path, 0, unreadable};
     return std::nullopt;
   }
   return contents;
@@ -44,25 +44,25 @@ bool OneEntryWithChecksOfAName(const CatalogueText& text, CatalogueError& error)
 }
 
 // The teacher's tasks, read as strictly as the program reads its catalogue: a fault there
-// would grade the whole class wrongly. "FILE: what" or "FILE:LINE: what".
-std::optional<CatalogueText> ReadTasks(const std::string& path, std::string& error) {
-  const std::optional<std::string> contents = ReadFile(path, error);
+// would grade the whole class wrongly.
+std::optional<CatalogueText> ReadTasks(const std::string& path, Problem& problem) {
+  const std::optional<std::string> contents = ReadFile(path, problem);
   if (!contents) return std::nullopt;
   CatalogueText text;
   CatalogueError bad;
   if (ParseCatalogue(*contents, text, bad) && OneEntryWithChecksOfAName(text, bad)) return text;
-  error = ErrorInFile(path, bad);
+  problem = ProblemIn(path, bad);
   return std::nullopt;
 }
 
 // A student's file, read for grading: a fault in one program costs that program only.
-std::optional<CheckedCatalogue> ReadWork(const std::string& path, std::string& error) {
-  const std::optional<std::string> contents = ReadFile(path, error);
+std::optional<CheckedCatalogue> ReadWork(const std::string& path, Problem& problem) {
+  const std::optional<std::string> contents = ReadFile(path, problem);
   if (!contents) return std::nullopt;
   CheckedCatalogue read;
   CatalogueError bad;
   if (ParseCatalogueForChecks(*contents, read, bad)) return read;
-  error = ErrorInFile(path, bad);
+  problem = ProblemIn(path, bad);
   return std::nullopt;
 }
 
@@ -71,29 +71,28 @@ std::optional<CheckedCatalogue> ReadWork(const std::string& path, std::string& e
 CheckModeResult RunCheckMode(const CheckOptions& options) {
   CheckModeResult result;
   if (options.xlsx && !GradeWorkbookAvailable()) {
-    result.err = "postmachine: " +
-                 std::string(_("--xlsx: this postmachine was built without workbook support")) +
-                 "\n";
+    result.err =
+        ProblemLine({"", 0, _("--xlsx: this postmachine was built without workbook support")});
     result.code = 2;
     return result;
   }
   std::optional<CatalogueText> tasks;
   if (options.tasks) {
-    std::string error;
-    tasks = ReadTasks(*options.tasks, error);
+    Problem problem;
+    tasks = ReadTasks(*options.tasks, problem);
     if (!tasks) {
-      result.err = "postmachine: " + error + "\n";
+      result.err = ProblemLine(problem);
       result.code = 2;
       return result;
     }
   }
   std::vector<CheckedFile> files;
   for (const std::string& path : options.files) {
-    std::string error;
-    const std::optional<CheckedCatalogue> read = ReadWork(path, error);
+    Problem problem;
+    const std::optional<CheckedCatalogue> read = ReadWork(path, problem);
     if (!read) {
-      result.err += "postmachine: " + error + "\n";
-      files.push_back(UnreadFile(path, error, tasks ? &*tasks : nullptr));
+      result.err += ProblemLine(problem);
+      files.push_back(UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr));
       continue;
     }
     files.push_back(CheckCatalogue(path, *read, tasks ? &*tasks : nullptr,
@@ -105,7 +104,7 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
   if (options.xlsx) {
     const std::string failed = WriteGradeWorkbook(book, *options.xlsx);
     if (!failed.empty()) {
-      result.err += "postmachine: " + Printable(*options.xlsx) + ": " + failed + "\n";
+      result.err += ProblemLine({*options.xlsx, 0, failed});
       result.code = 2;
     }
   }

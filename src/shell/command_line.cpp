@@ -106,26 +106,27 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  return _(
-      "usage: postmachine [--] [FILE]\n"
-      "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]]\n"
-      "                           [--xlsx BOOK] [--] FILE...\n"
-      "       postmachine --help | --version\n"
-      "A teaching simulator of the Post machine on an 80x25 text screen.\n"
-      "FILE is a catalogue of programs: read at the start, written at every change\n"
-      "(created when it does not exist, in a folder that does). One postmachine at a\n"
-      "time per file. Without FILE, the programs typed in live until the program ends.\n"
-      "--check runs each FILE's programs on their checks and reports; it only reads\n"
-      "them.\n"
-      "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
-      "                 FILE instead; grade with it, since a student can edit the\n"
-      "                 checks in a file of their own\n"
-      "  --steps N      a run without a stop ends after N steps (10000000)\n"
-      "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
-      "  --xlsx BOOK    also the grades and every check's result as a workbook, BOOK\n"
-      "                 (a file there is replaced only when it is a workbook too)\n"
-      "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
-      "  or a FILE that could not be read.\n");
+  return Format(
+      _("usage: postmachine [--] [FILE]\n"
+        "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]]\n"
+        "                           [--xlsx BOOK] [--] FILE...\n"
+        "       postmachine --help | --version\n"
+        "A teaching simulator of the Post machine on an 80x25 text screen.\n"
+        "FILE is a catalogue of programs: read at the start, written at every change\n"
+        "(created when it does not exist, in a folder that does). One postmachine at a\n"
+        "time per file. Without FILE, the programs typed in live until the program ends.\n"
+        "--check runs each FILE's programs on their checks and reports; it only reads\n"
+        "them.\n"
+        "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
+        "                 FILE instead; grade with it, since a student can edit the\n"
+        "                 checks in a file of their own\n"
+        "  --steps N      a run without a stop ends after N steps (%lld)\n"
+        "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
+        "  --xlsx BOOK    also the grades and every check's result as a workbook, BOOK\n"
+        "                 (a file there is replaced only when it is a workbook too)\n"
+        "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
+        "  or a FILE that could not be read.\n"),
+      static_cast<long long>(kDefaultStepLimit));
 }
 
 std::string VersionText() {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
+
 namespace pm {
 
 struct CheckOptions {
   std::optional<std::string> tasks;
-  std::int64_t steps = 10'000'000;
+  std::int64_t steps = kDefaultStepLimit;
   std::optional<char> csv;          // the grade sheet's separator
   std::optional<std::string> xlsx;  // where the grade book goes as a workbook
   std::vector<std::string> files;

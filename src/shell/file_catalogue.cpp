@@ -5,26 +5,23 @@
 
 namespace pm {
 
-std::string FileCatalogue::Where() const {
-  return "postmachine: " + Printable(path_) + ":";
-}
-
-bool FileCatalogue::Open(const std::string& path, std::string& message) {
+bool FileCatalogue::Open(const std::string& path, std::vector<Problem>& told) {
   path_ = path;
+  told.clear();
   switch (file_.Open(path, kMaxCatalogueBytes, FormatCatalogue({}))) {
     case DocumentFile::Opened::kLocked:
-      message = Where() + " " + _("the file is open in another postmachine") + "\n";
+      told.push_back(About(_("the file is open in another postmachine")));
       return false;
-    case DocumentFile::Opened::kUnreadable:
-      message = Where() + " " + file_.OpenError() + "\n";
-      return false;
+    case DocumentFile::Opened::kUnreadable: told.push_back(About(file_.OpenError())); return false;
     case DocumentFile::Opened::kOk: break;
   }
-  if (!file_.Warning().empty()) message = Where() + " " + file_.Warning() + "\n";
+  if (!file_.Warning().empty()) told.push_back(About(file_.Warning()));
   if (!file_.Contents()) return true;  // a new catalogue
   CatalogueError error;
   if (Read(*file_.Contents(), error)) return true;
-  message = "postmachine: " + ErrorInFile(path_, error) + "\n";
+  // What the file's reading says replaces a warning about it: one line tells why the program
+  // does not start.
+  told = {ProblemIn(path_, error)};
   return false;
 }
 
@@ -53,18 +50,16 @@ CatalogueStore::Beside FileCatalogue::WhereBeside() const {
   return {why, taken_over_, file_.KeptPath()};
 }
 
-std::string FileCatalogue::EndReport() const {
+std::vector<Problem> FileCatalogue::EndReport() const {
   if (file_.ReadOnly() && changed_)
-    return Where() + " " +
-           Format(_("%s; the changes were not saved"), file_.ReadOnlyReason().c_str()) + "\n";
-  std::string report;
+    return {About(Format(_("%s; the changes were not saved"), file_.ReadOnlyReason().c_str()))};
+  std::vector<Problem> report;
   if (!file_.KeptPath().empty())
-    report = Where() + " " +
-             Format(_("%s; the catalogue was saved in %s"), file_.KeptReason().c_str(),
-                    Printable(file_.KeptPath()).c_str()) +
-             "\n";
+    report.push_back(
+        About(Format(_("%s; the catalogue was saved in %s"), file_.KeptReason().c_str(),
+                     Printable(file_.KeptPath()).c_str())));
   if (!last_error_.empty())
-    report += Where() + " " + Format(_("not saved: %s"), last_error_.c_str()) + "\n";
+    report.push_back(About(Format(_("not saved: %s"), last_error_.c_str())));
   return report;
 }
 

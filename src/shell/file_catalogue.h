@@ -3,23 +3,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/document_file.h"
 #include "catalogue/text_catalogue_store.h"
+#include "platform/document_file.h"
+#include "platform/problem.h"
 
 namespace pm {
 
 class FileCatalogue : public TextCatalogueStore {
  public:
-  // False, with the line for stderr in `message`, when the program must not start: the file
-  // is open in another postmachine, cannot be read, or is not a good catalogue. True with a
-  // `message` when the start has something to say all the same.
-  bool Open(const std::string& path, std::string& message);
+  // False, with the problem in `told`, when the program must not start: the file is open in
+  // another postmachine, cannot be read, or is not a good catalogue. True, with `told` not
+  // empty when the start has something to say all the same.
+  bool Open(const std::string& path, std::vector<Problem>& told);
   // The program's end: a file created by Open and never saved into is removed.
   void Close() { file_.Close(); }
 
-  // What the end of the program says on stderr about the file: "" when all was saved.
-  std::string EndReport() const;
+  // What the end of the program says on stderr about the file: nothing when all was saved.
+  std::vector<Problem> EndReport() const;
   // The last save failed, or the saves went beside FILE since another program took it over:
   // the program's end must not look like success.
   bool Unsaved() const { return !last_error_.empty() || !file_.KeptPath().empty(); }
@@ -27,7 +30,7 @@ class FileCatalogue : public TextCatalogueStore {
  private:
   Kept Write(const std::string& text) override;
   Beside WhereBeside() const override;
-  std::string Where() const;
+  Problem About(std::string what) const { return {path_, 0, std::move(what)}; }
 
   std::string path_;  // as the user named it
   DocumentFile file_;

@@ -3,12 +3,14 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "console/terminal_console.h"
+#include "machine/context.h"
 #include "platform/messages.h"
 #include "platform/output_file.h"
-#include "console/terminal_console.h"
+#include "platform/problem.h"
 #include "platform/user_locale.h"
-#include "machine/context.h"
 #include "shell/check_mode.h"
 #include "shell/command_line.h"
 #include "shell/file_catalogue.h"
@@ -24,13 +26,13 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
   try {
     console = std::make_unique<pm::TerminalConsole>();
   } catch (const pm::TerminalError& e) {
-    std::fprintf(stderr, "postmachine: %s\n", e.what());
+    pm::TellProblem({"", 0, e.what()});
     return 2;
   } catch (const pm::TerminalExit& exit) {
     signal = exit.signal;
     return exit.code;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, _("postmachine: cannot start: %s\n"), e.what());
+    pm::TellProblem({"", 0, pm::Format(_("cannot start: %s"), e.what())});
     return 1;
   }
   static pm::MachineState state;
@@ -45,11 +47,11 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     return exit.code;
   } catch (const std::exception& e) {
     console->Close(false);
-    std::fprintf(stderr, _("postmachine: internal fault: %s\n"), e.what());
+    pm::TellProblem({"", 0, pm::Format(_("internal fault: %s"), e.what())});
     return 1;
   } catch (...) {
     console->Close(false);
-    std::fputs(_("postmachine: internal fault\n"), stderr);
+    pm::TellProblem({"", 0, _("internal fault")});
     return 1;
   }
 }
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     case pm::CommandLine::Action::kVersion:
       return pm::EndWithStandardOutput(pm::VersionText()) ? 0 : 2;
     case pm::CommandLine::Action::kWrongUse:
-      std::fprintf(stderr, "postmachine: %s\n%s", line.error.c_str(), pm::UsageText().c_str());
+      std::fputs((pm::ProblemLine({"", 0, line.error}) + pm::UsageText()).c_str(), stderr);
       return 2;
     case pm::CommandLine::Action::kCheck: {
       const pm::CheckModeResult checked = pm::RunCheckMode(line.check);
@@ -78,16 +80,16 @@ int main(int argc, char** argv) {
   }
   std::optional<pm::FileCatalogue> catalogue;
   if (line.file) {
-    std::string message;
-    const bool opened = catalogue.emplace().Open(*line.file, message);
-    std::fputs(message.c_str(), stderr);
+    std::vector<pm::Problem> told;
+    const bool opened = catalogue.emplace().Open(*line.file, told);
+    for (const pm::Problem& problem : told) pm::TellProblem(problem);
     if (!opened) return 2;
   }
   int signal = 0;
   int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, signal);
   if (catalogue) {
     catalogue->Close();
-    std::fputs(catalogue->EndReport().c_str(), stderr);
+    for (const pm::Problem& problem : catalogue->EndReport()) pm::TellProblem(problem);
     if (catalogue->Unsaved() && code == 0) code = 1;
   }
   if (signal != 0) pm::EndBySignal(signal);

@@ -36,8 +36,8 @@ void Fill(pm::MachineState& st, int programs) {
 
 [[noreturn]] void SaveForever(const std::string& path) {
   pm::FileCatalogue catalogue;
-  std::string message;
-  if (!catalogue.Open(path, message)) _exit(3);
+  std::vector<pm::Problem> told;
+  if (!catalogue.Open(path, told)) _exit(3);
   pm::MachineState small, full;
   Fill(small, 1);
   Fill(full, 30);
@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
   }
   {
     pm::FileCatalogue catalogue;
-    std::string message;
-    if (!catalogue.Open(path, message)) {
-      std::fprintf(stderr, "the last open failed: %s", message.c_str());
+    std::vector<pm::Problem> told;
+    if (!catalogue.Open(path, told)) {
+      std::fprintf(stderr, "the last open failed: %s", pm::ProblemLine(told.at(0)).c_str());
       return 1;
     }
     if (FilesIn(folder) != 1) {

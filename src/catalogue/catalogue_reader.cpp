@@ -1,10 +1,12 @@
-#include "catalogue/catalogue_format.h"
-
+// The catalogue's reader: the strict one the program reads its file with, and the one the
+// check mode reads a class's files with, which keeps each fault where it belongs.
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
 
+#include "catalogue/catalogue_format.h"
+#include "catalogue/catalogue_words.h"
 #include "console/cp866.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
@@ -14,12 +16,6 @@ namespace pm {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-constexpr std::string_view kProgramWord = "program";
-constexpr std::string_view kTaskWord = "task";
-constexpr std::string_view kCheckWord = "check";
-constexpr std::string_view kAlignedArrow = "->";
-constexpr std::string_view kShiftedArrow = "~>";
-constexpr std::string_view kFaultWord = "fault";
 
 struct Failure {
   CatalogueError error;
@@ -100,7 +96,7 @@ std::string ParseName(std::string_view rest, int line) {
 
 // A plain decimal number, whole: "70000" is 70000, never reduced to 16 bits.
 // `not_number` says so of `word` (its %s), untranslated: only a failure looks it up.
-long ParseNumber(std::string_view word, int line, const char* not_number) {
+long PlainDecimal(std::string_view word, int line, const char* not_number) {
   long value = 0;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (word.empty() || error != std::errc() || end != word.data() + word.size() || word[0] == '-' ||
@@ -138,12 +134,12 @@ std::string_view Stripped(std::string_view text) {
 ParsedCommand ParseCommand(std::string_view text, int line, int number) {
   const std::vector<std::string_view> words = WordsOf(text);
   if (words.size() < 2) Fail(line, _("a command needs its number and its code"));
-  if (ParseNumber(words[0], line,
-                  N_("the command's number is not a plain decimal number: \"%s\"")) != number)
+  if (PlainDecimal(words[0], line,
+                   N_("the command's number is not a plain decimal number: \"%s\"")) != number)
     Fail(line,
          Format(_("command %s where command %d was due"), Printable(words[0]).c_str(), number));
   ParsedCommand command{
-      line, ParseNumber(words[1], line, N_("the code is not a plain decimal number: \"%s\"")), {}};
+      line, PlainDecimal(words[1], line, N_("the code is not a plain decimal number: \"%s\"")), {}};
   const std::size_t code_end =
       static_cast<std::size_t>(words[1].data() - text.data()) + words[1].size();
   const std::string_view rest = Stripped(text.substr(code_end));
@@ -156,9 +152,9 @@ ParsedCommand ParseCommand(std::string_view text, int line, int number) {
     if (addresses.size() > 1 && command.code == OpJump)
       Fail(line, _("the addresses of a jump are written with a comma between them"));
     const char* not_address = N_("an address is not a plain decimal number: \"%s\"");
-    if (addresses.empty()) command.addresses.push_back(ParseNumber(piece, line, not_address));
+    if (addresses.empty()) command.addresses.push_back(PlainDecimal(piece, line, not_address));
     for (std::string_view address : addresses)
-      command.addresses.push_back(ParseNumber(address, line, not_address));
+      command.addresses.push_back(PlainDecimal(address, line, not_address));
     if (comma == std::string_view::npos) return command;
     start = comma + 1;
   }
@@ -321,11 +317,11 @@ class Parser {
       return;
     }
     const std::vector<std::string_view> words = WordsOf(line);
-    if (words[0] == kProgramWord) return BeginProgram(line, number, kProgramWord);
-    if (words[0] == kTaskWord) return BeginProgram(line, number, kTaskWord);
+    if (words[0] == kCatalogueProgramWord) return BeginProgram(line, number, kCatalogueProgramWord);
+    if (words[0] == kCatalogueTaskWord) return BeginProgram(line, number, kCatalogueTaskWord);
     // The lines of a program whose name could not be read are nobody's.
     if (unnamed_) return;
-    if (words[0] == kCheckWord) {
+    if (words[0] == kCatalogueCheckWord) {
       // Even a check that could not be read ends the commands.
       checks_begun_ = in_program_;
       if (ReadsOn(Part::kChecks))
@@ -359,7 +355,7 @@ class Parser {
   void BeginProgram(std::string_view line, int number, std::string_view word) {
     EndProgram();
     unnamed_ = false;
-    task_ = word == kTaskWord;
+    task_ = word == kCatalogueTaskWord;
     // Kept with the task's checks once there is a task to keep it with.
     std::optional<CatalogueError> version;
     // The limits are told at the first entry past them: read strictly, there is no second.
@@ -413,7 +409,8 @@ class Parser {
       Fail(number,
            _("a check stands directly after its program's commands or its task line, with no "
              "comment or blank line between"));
-    if (words.size() != 4 || (words[2] != kAlignedArrow && words[2] != kShiftedArrow))
+    if (words.size() != 4 ||
+        (words[2] != kCatalogueAlignedArrow && words[2] != kCatalogueShiftedArrow))
       Fail(number, _("a check is written \"check BEFORE -> AFTER\", \"check BEFORE ~> PATTERN\" or "
                      "\"check BEFORE -> fault\""));
     CatalogueCheck check;
@@ -428,11 +425,11 @@ class Parser {
                                    "the tape before reaches more than %d cells from the head",
                                    kPictureReach),
                           kPictureReach));
-    if (words[2] == kShiftedArrow) {
+    if (words[2] == kCatalogueShiftedArrow) {
       check.kind = CatalogueCheck::Kind::kShifted;
       if (!ParseTapePicture(words[3], -1, check.after, error))
         Fail(number, Format(_("the pattern: %s"), Printable(error).c_str()));
-    } else if (words[3] == kFaultWord) {
+    } else if (words[3] == kCatalogueFaultWord) {
       check.kind = CatalogueCheck::Kind::kFault;
     } else {
       if (!ParseTapePicture(words[3], 0, check.after, error))
@@ -522,59 +519,6 @@ class Parser {
   std::vector<std::string> notes_;          // the lines since the last command
 };
 
-std::string QuotedName(std::string_view name) {
-  std::string out = "\"";
-  for (char byte : name) {
-    if (byte == '"' || byte == '\\') out += '\\';
-    AppendUtf8(out, GlyphOf(static_cast<std::uint8_t>(byte)));
-  }
-  return out + "\"";
-}
-
-void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
-  for (const std::string& note : notes) {
-    out += note;
-    out += '\n';
-  }
-}
-
-// One command line as the listing shows it.
-void AppendCommand(std::string& out, const CatalogueProgram& program, std::size_t i) {
-  out += std::to_string(i + 1);
-  out += ' ';
-  out += std::to_string(program.op[i]);
-  if (program.op[i] != OpStop) {
-    out += ' ';
-    out += std::to_string(program.next[i]);
-  }
-  if (program.op[i] == OpJump) {
-    out += ',';
-    out += std::to_string(program.alt[i]);
-  }
-  out += '\n';
-}
-
-void AppendCheck(std::string& out, const CatalogueCheck& check) {
-  out += std::string(kCheckWord) + " " + FormatTapePicture(check.before) + " ";
-  switch (check.kind) {
-    case CatalogueCheck::Kind::kAligned:
-      out += std::string(kAlignedArrow) + " " + FormatTapePicture(check.after);
-      break;
-    case CatalogueCheck::Kind::kShifted:
-      out += std::string(kShiftedArrow) + " " + FormatTapePicture(check.after);
-      break;
-    case CatalogueCheck::Kind::kFault:
-      out += std::string(kAlignedArrow) + " " + std::string(kFaultWord);
-      break;
-  }
-  out += '\n';
-}
-
-bool HasChecksOrTasks(const CatalogueText& text) {
-  return std::any_of(text.programs.begin(), text.programs.end(),
-                     [](const CatalogueProgram& p) { return p.task || !p.checks.empty(); });
-}
-
 }  // namespace
 
 bool ParseCatalogue(std::string_view file, CatalogueText& text, CatalogueError& error) {
@@ -604,72 +548,12 @@ bool ParseCatalogueForChecks(std::string_view file, CheckedCatalogue& out, Catal
   }
 }
 
-std::string FormatCatalogue(const CatalogueText& text) {
-  std::string out =
-      std::string(HasChecksOrTasks(text) ? kCatalogueFirstLineWithChecks : kCatalogueFirstLine) +
-      "\n";
-  for (const CatalogueProgram& program : text.programs) {
-    out += "\n";
-    AppendNotes(out, program.notes);
-    out += std::string(program.task ? kTaskWord : kProgramWord) + " " + QuotedName(program.name) +
-           "\n";
-    if (!program.task)
-      for (std::size_t i = 0; i < program.op.size(); ++i) AppendCommand(out, program, i);
-    for (const CatalogueCheck& check : program.checks) AppendCheck(out, check);
-  }
-  if (!text.trailing_notes.empty()) out += "\n";
-  AppendNotes(out, text.trailing_notes);
-  return out;
-}
-
-CatalogueText CatalogueOf(const MachineState& st, const PerSlot<SlotExtras>& extras,
-                          const std::vector<std::string>& trailing_notes) {
-  CatalogueText text;
-  for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot) {
-    if (st.ProgName[slot].empty()) continue;
-    CatalogueProgram program;
-    program.name = st.ProgName[slot];
-    program.notes = extras[slot].notes;
-    program.checks = extras[slot].checks;
-    for (int p = 1; p < st.ProgLen[slot]; ++p) {
-      program.op.push_back(st.LibOp[slot][p]);
-      program.next.push_back(st.LibNext[slot][p]);
-      program.alt.push_back(st.LibAlt[slot][p]);
-    }
-    text.programs.push_back(std::move(program));
-  }
-  text.trailing_notes = trailing_notes;
-  return text;
-}
-
-void PutIntoCatalogue(const CatalogueText& text, MachineState& st, PerSlot<SlotExtras>& extras) {
-  int slot = 0;
-  for (const CatalogueProgram& program : text.programs) {
-    if (program.task) continue;
-    ++slot;
-    st.ProgName[slot] = program.name;
-    st.ProgLen[slot] = static_cast<std::int16_t>(program.op.size() + 1);
-    st.LibOp[slot].Fill(0);
-    st.LibNext[slot].Fill(0);
-    st.LibAlt[slot].Fill(0);
-    for (std::size_t i = 0; i < program.op.size(); ++i) {
-      const int p = static_cast<int>(i) + 1;
-      st.LibOp[slot][p] = program.op[i];
-      st.LibNext[slot][p] = program.next[i];
-      st.LibAlt[slot][p] = program.alt[i];
-    }
-    extras[slot] = {program.notes, program.checks};
-  }
-  st.CurSlot = static_cast<std::int16_t>(slot + 1);
-}
-
 std::string ErrorText(const CatalogueError& error) {
-  return error.line > 0 ? std::to_string(error.line) + ": " + error.what : error.what;
+  return ProblemText({"", error.line, error.what});
 }
 
-std::string ErrorInFile(const std::string& file, const CatalogueError& error) {
-  return Printable(file) + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " +
-         Printable(error.what);
+Problem ProblemIn(const std::string& file, const CatalogueError& error) {
+  return {file, error.line, error.what};
 }
 
 }  // namespace pm
