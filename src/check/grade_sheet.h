@@ -1,12 +1,12 @@
 // The grade sheet of a class: a row per file, a column per task, the checks passed in each,
-// made into tables (check/grade_book.h) and written as CSV for any spreadsheet. Pure code.
+// made into tables (platform/grade_book.h) and written as CSV for any spreadsheet. Pure code.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "check/check_report.h"
-#include "check/grade_book.h"
+#include "platform/grade_book.h"
 
 namespace pm {
 

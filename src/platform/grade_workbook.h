@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "check/grade_book.h"
+#include "platform/grade_book.h"
 
 namespace pm {
 
