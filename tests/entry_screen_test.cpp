@@ -161,6 +161,14 @@ void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Thirty commands, the 22nd pointing at 25, then a stop typed as command 21 again.
+Words LeftoverAt22() {
+  Words words(30, {1, 1});
+  words[21] = {1, 25};
+  words.push_back({6});
+  return words;
+}
+
 class AddressCheck : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(AddressCheck, FailsOrPasses) {
@@ -199,7 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // Space stores 0 there and the entry goes on.
                     CheckCase{"SpaceInAnAddress", {{2, kSpaceWord}, {6}}, false},
                     CheckCase{"SpaceInTheSecondAddress", {{3, 1, kSpaceWord}, {6}}, false},
-                    CheckCase{"StopHoldsZero", {{6}}, true}),
+                    CheckCase{"StopHoldsZero", {{6}}, true},
+                    // The last command is checked as every other one.
+                    CheckCase{"LastCommandAtItsLimit", {{6}, {2, 2}}, true},
+                    CheckCase{"LastCommandPastTheEnd", {{6}, {2, 3}}, false},
+                    CheckCase{"LastCommandAddressZero", {{6}, {5, 0}}, false},
+                    CheckCase{"LastJumpSecondPastTheEnd", {{6}, {3, 1, 3}}, false},
+                    // After command 30 the grid asks for 21 again: Space at 22 leaves the
+                    // first pass's words in the end position, and they are checked too.
+                    CheckCase{"LeftoverInTheEndPosition", LeftoverAt22(), false}),
     test::ByName());
 
 TEST_F(Entry, FailedAttemptLeavesNoWordsForTheNextCheck) {
@@ -313,7 +329,8 @@ TEST_F(Entry, RestoreListingLength) {
     int commands;
     int last_listed_row;  // 8: none
   };
-  for (const Case c : {Case{15, 18}, Case{9, 17}, Case{0, 8}}) {
+  // The grid has ten rows: a longer program shows its first ten and nothing below them.
+  for (const Case c : {Case{15, 18}, Case{12, 18}, Case{10, 18}, Case{9, 17}, Case{0, 8}}) {
     ScriptedConsole con;
     MachineState st;
     Context ctx{con, st};
@@ -321,7 +338,7 @@ TEST_F(Entry, RestoreListingLength) {
     st.CurSlot = 2;
     con.Type("p").Press(kEnter).Press(Key{'u'}).Press(kEnter);
     EnterProgram(ctx);
-    for (int row = 9; row <= 18; ++row)
+    for (int row = 9; row <= 19; ++row)
       EXPECT_EQ(con.Screen().At(6, row).byte == ' ', row > c.last_listed_row)
           << c.commands << " commands, row " << row;
     EXPECT_EQ(st.WorkOp[c.commands > 0 ? c.commands : 1], c.commands > 0 ? 1 : 0);
@@ -354,6 +371,33 @@ TEST_F(Entry, OnlyLowerCaseDAndUDecideAndDecliningOffersTheNextSlot) {
   Enter();
   EXPECT_EQ(st.WorkOp[1], 2) << "the second slot of the name was restored";
   EXPECT_EQ(st.RestoredSlot, 2);
+}
+
+// A stored name is found only as it was typed: letter case and length count.
+TEST(EntryLookup, TheNameMustMatchExactly) {
+  struct Case {
+    const char* typed;
+    bool offered;
+  };
+  for (const Case c : {Case{"Abc", true}, Case{"abc", false}, Case{"ABC", false},
+                       Case{"Abc ", false}, Case{"Ab", false}, Case{"Abcd", false}}) {
+    ScriptedConsole con;
+    MachineState st;
+    Context ctx{con, st};
+    StoreInSlot(st, 1, "Abc", {{6}});
+    st.CurSlot = 2;
+    con.Type(c.typed).Press(kEnter);
+    if (c.offered) con.Press(Key{'x'});  // declined: the name then opens a new program
+    con.Press(kSpace);
+    ASSERT_TRUE(test::RunUntilScriptEnds([&] { EnterProgram(ctx); })) << c.typed;
+    int offers = 0;
+    for (const auto* w : con.KeyWaits())
+      offers += RowText(w->screen, 18).find("удалить(d)") != std::string::npos;
+    EXPECT_EQ(offers, c.offered ? 1 : 0) << '"' << c.typed << '"';
+    EXPECT_EQ(st.ProgName[2], c.typed);
+    EXPECT_EQ(st.ProgName[1], "Abc");
+    EXPECT_EQ(st.ProgLen[2], 1);
+  }
 }
 
 TEST_F(Entry, EmptyNameWalksOverEveryEmptySlotBeforeItIsNew) {

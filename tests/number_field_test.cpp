@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -106,17 +107,21 @@ TEST_F(Field, SpaceOrEscFirstEchoNothing) {
 }
 
 TEST_F(Field, NotANumberShowsTheErrorAtTheFieldsColumnAndReadsAgain) {
+  // The wipe covers seven columns: what was echoed beyond them stays.
   struct Case {
     int kind, row, column;
+    std::string typed, left;  // left: what stays from the eighth column on
   };
-  for (const Case c : {Case{1, 1, 15}, Case{2, 3, 28}, Case{3, 10, 31}}) {
+  for (const Case& c :
+       {Case{1, 1, 15, "12a", ""}, Case{2, 3, 28, "12a", ""}, Case{3, 10, 31, "12a", ""},
+        Case{1, 2, 15, "1234567ab", "ab"}, Case{3, 4, 31, "7654321x", "x"}}) {
     ScriptedConsole con;
     MachineState st;
     Context ctx{con, st};
     st.EntryRow = static_cast<std::int16_t>(c.row);
     const int screen_row = c.row + 8;
     con.MoveCursor(c.column, screen_row);
-    con.Type("12a").Press(test::kEnter).Type("4").Press(test::kEnter);
+    con.Type(c.typed).Press(test::kEnter).Type("4").Press(test::kEnter);
     std::int16_t target = 0;
     ReadNumberField(ctx, c.kind, target);
     EXPECT_EQ(target, 4);
@@ -126,9 +131,12 @@ TEST_F(Field, NotANumberShowsTheErrorAtTheFieldsColumnAndReadsAgain) {
     });
     ASSERT_NE(error, waits.end());
     EXPECT_EQ(error->ms, 1000);
-    EXPECT_EQ(RowText(error->screen, screen_row), Compose({{c.column, "ОШИБКА"}}))
+    EXPECT_EQ(
+        RowText(error->screen, screen_row),
+        Compose({{c.column, "ОШИБКА" + c.typed.substr(std::min<std::size_t>(6, c.typed.size()))}}))
         << "kind " << c.kind;
-    EXPECT_EQ(RowText(con.Screen(), screen_row), Compose({{c.column, "4"}}));
+    EXPECT_EQ(RowText(con.Screen(), screen_row), Compose({{c.column, "4"}, {c.column + 7, c.left}}))
+        << c.typed;
   }
 }
 

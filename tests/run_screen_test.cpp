@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "machine/add_one.h"
-#include "machine/tape.h"
+#include "machine/tape_view.h"
 #include "support/by_name.h"
 #include "support/program_run.h"
 #include "support/scripted_console.h"
@@ -79,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 Range(0, 49)}),
     test::ByName());
 
+// The command numbers on listing rows 10 to 20 (0 for a row without one).
+std::vector<int> Listed(const TextScreen& s) {
+  std::vector<int> numbers;
+  for (int row = 10; row <= 20; ++row) {
+    const std::string text{static_cast<char>(s.At(4, row).byte),
+                           static_cast<char>(s.At(5, row).byte)};
+    numbers.push_back(text == "  " ? 0 : std::stoi(text));
+  }
+  return numbers;
+}
+
 struct Run : testing::Test {
   ScriptedConsole con;
   MachineState st;
@@ -114,16 +127,6 @@ struct Run : testing::Test {
       }
     }
     return found;
-  }
-  // The command numbers on listing rows 10 to 20 (0 for a row without one).
-  static std::vector<int> Listed(const TextScreen& s) {
-    std::vector<int> numbers;
-    for (int row = 10; row <= 20; ++row) {
-      const std::string text{static_cast<char>(s.At(4, row).byte),
-                             static_cast<char>(s.At(5, row).byte)};
-      numbers.push_back(text == "  " ? 0 : std::stoi(text));
-    }
-    return numbers;
   }
 };
 
@@ -213,19 +216,6 @@ TEST_F(Run, UserListingEndsWithTheEndPosition) {
   EXPECT_EQ(RowText(con.Screen(), 14), Compose({{1, "│"}, {80, "│"}}));
 }
 
-TEST_F(Run, ListingLengthStaysInsideTheCatalogue) {
-  st.UserProgram = true;
-  st.CurSlot = 1;  // no slot 0
-  EXPECT_EQ(ListingLength(st), 0);
-  st.CurSlot = 31;
-  st.ProgLen[30] = 25;
-  EXPECT_EQ(ListingLength(st), 11);
-  st.CurSlot = 32;  // past the table of end positions
-  EXPECT_EQ(ListingLength(st), 0);
-  st.UserProgram = false;
-  EXPECT_EQ(ListingLength(st), 11);
-}
-
 TEST_F(Run, PaceComesBeforeTheFirstCommand) {
   for (int mode : {kFast, kSlow}) {
     ScriptedConsole con;
@@ -289,6 +279,95 @@ TEST_F(Run, StepModeOneKeyPerCommandUntilTheStop) {
   EXPECT_EQ(con.KeysLeft(), 0u);
 }
 
+TEST_F(Run, MarkAndEraseOnTheRightCellShowTheTape) {
+  Program({{4, 2, 0}, {5, 3, 0}});
+  st.CurCmd = 1;
+  ASSERT_TRUE(ExecuteCommand(ctx));
+  EXPECT_EQ(st.CurCmd, 2);
+  EXPECT_EQ(Marks(st), std::vector<int>{0});
+  EXPECT_EQ(con.Screen().At(38, 3).byte, 'v');
+  ASSERT_TRUE(ExecuteCommand(ctx));
+  EXPECT_EQ(st.CurCmd, 3);
+  EXPECT_TRUE(Marks(st).empty());
+  EXPECT_EQ(con.Screen().At(38, 3).byte, ' ');
+  EXPECT_TRUE(con.Tones().empty());
+  EXPECT_TRUE(con.Waits().empty());
+}
+
+TEST_F(Run, MarkOnMarkedAndEraseOnEmptyTakeTheFaultPath) {
+  for (bool mark : {true, false}) {
+    ScriptedConsole con;
+    MachineState st;
+    Context ctx{con, st};
+    con.SetBackground(3);
+    con.SetForeground(0);
+    if (mark) test::SetMarks(st, {0});
+    st.WorkOp[1] = static_cast<std::int16_t>(mark ? OpMark : OpErase);
+    st.WorkNext[1] = 2;
+    st.CurCmd = 1;
+    con.At(300).Press({'x'});  // pressed during the tone: it ends the wait at once
+    EXPECT_FALSE(ExecuteCommand(ctx)) << "the fault ends the run";
+    EXPECT_EQ(st.CurCmd, 1);
+    ASSERT_EQ(con.Tones().size(), 1u);
+    EXPECT_EQ(con.Tones()[0].hz, 2000);
+    EXPECT_EQ(con.Tones()[0].length_ms, 1000);
+    EXPECT_EQ(RowText(con.Screen(), 1), Compose({{1, "ОШИБКА"}}));
+    EXPECT_EQ(con.Screen().At(1, 1).attr, 0x30) << "black on cyan";
+    EXPECT_TRUE(st.RunError);
+    EXPECT_EQ(st.LastKey, 'x');
+    EXPECT_EQ(con.Now(), 1000);
+    EXPECT_EQ(Marks(st), mark ? std::vector<int>{0} : std::vector<int>{});
+    EXPECT_EQ(con.Screen().At(38, 3).byte, ' ') << "the tape is not drawn again";
+  }
+}
+
+// RunError as a run leaves it: a mark or erase command answers for it, any other command
+// leaves what an earlier run's fault left, which keeps the result from being aligned.
+struct RunErrorCase {
+  const char* name;
+  bool before;
+  std::vector<std::array<int, 3>> program;
+  std::vector<int> marks;
+  bool after;
+};
+
+void PrintTo(const RunErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RunErrorAfterARun : public testing::TestWithParam<RunErrorCase> {};
+
+TEST_P(RunErrorAfterARun, OnlyMarkAndEraseAnswerForIt) {
+  const RunErrorCase& c = GetParam();
+  ScriptedConsole con;
+  MachineState st;
+  Context ctx{con, st};
+  int i = 1;
+  for (const auto& [op, next, alt] : c.program) {
+    st.WorkOp[i] = static_cast<std::int16_t>(op);
+    st.WorkNext[i] = static_cast<std::int16_t>(next);
+    st.WorkAlt[i] = static_cast<std::int16_t>(alt);
+    ++i;
+  }
+  for (int k : c.marks) st.Tape[k] = MarkChar;
+  st.RunError = c.before;
+  st.RunMode = kFast;
+  ASSERT_TRUE(test::RunUntilScriptEnds([&] { RunProgram(ctx); }));
+  EXPECT_EQ(st.WorkOp[st.CurCmd], OpStop) << "the run reached its stop command";
+  EXPECT_EQ(st.RunError, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunScreen, RunErrorAfterARun,
+    testing::Values(
+        RunErrorCase{"MarkClearsAnEarlierFault", true, {{4, 2, 0}, {6, 0, 0}}, {}, false},
+        RunErrorCase{"EraseClearsAnEarlierFault", true, {{5, 2, 0}, {6, 0, 0}}, {0}, false},
+        RunErrorCase{"MovesKeepAnEarlierFault", true, {{2, 2, 0}, {1, 3, 0}, {6, 0, 0}}, {}, true},
+        RunErrorCase{"JumpKeepsAnEarlierFault", true, {{3, 2, 2}, {6, 0, 0}}, {}, true},
+        RunErrorCase{"StopAloneKeepsAnEarlierFault", true, {{6, 0, 0}}, {}, true},
+        RunErrorCase{"MovesKeepNoFault", false, {{2, 2, 0}, {6, 0, 0}}, {}, false}),
+    test::ByName());
+
 TEST_F(Run, FaultEndsTheRunOnTheFaultingCommand) {
   Program({{4, 2, 0}, {4, 3, 0}, {6, 0, 0}});
   UserListing(4);
@@ -348,6 +427,57 @@ TEST_F(Run, ScrolledViewAndBackToTheUnscrolledOne) {
   EXPECT_EQ(PointerRow(waits[12]->screen), 12);
   EXPECT_EQ(Listed(waits[12]->screen), Range(1, 11));
 }
+
+// The catalogue as the main loop leaves it before a run: end positions by slot, the slot for
+// the next new program, and the slot a restore came from.
+struct ListingCase {
+  const char* name;
+  bool user_program, restored;
+  int cur_slot, restored_slot;
+  std::vector<std::pair<int, int>> end_positions;  // slot, end position
+  int rows;
+};
+
+void PrintTo(const ListingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ListingRows : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingRows, UnscrolledListingShowsTheProgramsLength) {
+  const ListingCase& c = GetParam();
+  ScriptedConsole con;
+  MachineState st;
+  Context ctx{con, st};
+  st.UserProgram = c.user_program;
+  st.Restored = c.restored;
+  st.CurSlot = static_cast<std::int16_t>(c.cur_slot);
+  st.RestoredSlot = static_cast<std::int16_t>(c.restored_slot);
+  for (const auto& [slot, end] : c.end_positions) st.ProgLen[slot] = static_cast<std::int16_t>(end);
+  EXPECT_EQ(ListingLength(st), c.rows);
+  con.At(1).Press(test::kEsc);
+  st.RunMode = kStepByStep;
+  RunProgram(ctx);
+  std::vector<int> listed = Range(1, c.rows);
+  listed.resize(11, 0);
+  EXPECT_EQ(Listed(con.Screen()), listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunScreen, ListingRows,
+    testing::Values(
+        ListingCase{"BuiltInAlwaysEleven", false, false, 3, 0, {{2, 4}}, 11},
+        ListingCase{"NewProgramFromTheSlotBeforeCurSlot", true, false, 3, 0, {{1, 6}, {2, 4}}, 4},
+        ListingCase{"NewProgramLongerThanElevenIsCut", true, false, 31, 0, {{30, 25}}, 11},
+        ListingCase{"NoSlotZero", true, false, 1, 0, {}, 0},
+        ListingCase{"NoSlotPastTheTableOfEndPositions", true, false, 32, 0, {}, 0},
+        // A restore leaves CurSlot where it was: the length is the restored slot's own, not
+        // that of the program entered last.
+        ListingCase{"RestoredOlderProgram", true, true, 3, 1, {{1, 3}, {2, 6}}, 3},
+        ListingCase{"RestoredLaterProgram", true, true, 3, 2, {{1, 3}, {2, 6}}, 6},
+        ListingCase{"RestoredSlotWithoutAnEndPosition", true, true, 3, 1, {{1, 0}, {2, 6}}, 11},
+        ListingCase{"RestoredLongProgramIsCut", true, true, 3, 1, {{1, 20}, {2, 6}}, 11}),
+    test::ByName());
 
 }  // namespace
 }  // namespace pm

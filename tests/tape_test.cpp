@@ -4,154 +4,130 @@
 
 #include <vector>
 
-#include "support/scripted_console.h"
+#include "support/by_name.h"
 #include "support/tape_fixture.h"
 
 namespace pm {
 namespace {
 
+using End = Executed::End;
 using test::Marks;
-using test::SetMarks;
 
-struct Tape : testing::Test {
-  test::ScriptedConsole con;
+// One command at position 4 of the working program, executed on a tape.
+struct ExecuteCase {
+  const char* name;
+  int op, next, alt;
+  std::vector<int> before;
+  End end;
+  int cur_cmd;  // afterwards
+  std::vector<int> after;
+  int moved;
+  bool tape_changed, mark_lost;
+};
+
+void PrintTo(const ExecuteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ExecuteOnTapeTest : public testing::TestWithParam<ExecuteCase> {};
+
+TEST_P(ExecuteOnTapeTest, ActsOnTheTapeAndChoosesTheNextCommand) {
+  const ExecuteCase& c = GetParam();
   MachineState st;
-  Context ctx{con, st};
-};
-
-TEST_F(Tape, HeadMovesShiftTheTapeAndLoseWhatFallsOffAnEnd) {
-  SetMarks(st, {-50, -1, 50});
-  MoveHeadLeft(ctx);
-  EXPECT_EQ(Marks(st), (std::vector<int>{-49, 0})) << "cell 50 is lost, -50 enters empty";
-  SetMarks(st, {-50, 1, 50});
-  MoveHeadRight(ctx);
-  EXPECT_EQ(Marks(st), (std::vector<int>{0, 49})) << "cell -50 is lost, 50 enters empty";
-}
-
-TEST_F(Tape, ShowTapeWritesCellsMinus7To8EveryFiveColumns) {
-  SetMarks(st, {-8, -7, 0, 8, 9});
-  for (int c = 1; c <= 80; ++c) {
-    con.MoveCursor(c, 3);
-    con.WriteChar('.');
-  }
-  ShowTape(ctx);
-  for (int c = 1; c <= 80; ++c) {
-    const bool cell_column = c >= 3 && c <= 78 && (c - 3) % 5 == 0;
-    const std::uint8_t shown = con.Screen().At(c, 3).byte;
-    if (!cell_column) {
-      EXPECT_EQ(shown, '.') << "column " << c << " is not a cell's";
-    } else {
-      const int k = (c - 38) / 5;
-      EXPECT_EQ(shown, k == -7 || k == 0 || k == 8 ? 'v' : ' ') << "cell " << k;
-    }
-  }
-  EXPECT_EQ(con.Screen().CursorColumn(), 79);
-  EXPECT_EQ(con.Screen().CursorRow(), 3);
-}
-
-TEST_F(Tape, MovesShowTheShiftedCellUnderTheHead) {
-  SetMarks(st, {-1});
-  MoveHeadLeft(ctx);
-  EXPECT_EQ(con.Screen().At(38, 3).byte, 'v');
-  SetMarks(st, {1});
-  MoveHeadRight(ctx);
-  EXPECT_EQ(con.Screen().At(38, 3).byte, 'v');
-  EXPECT_EQ(con.Screen().At(43, 3).byte, ' ');
-}
-
-TEST_F(Tape, JumpTakesFirstAddressOnEmptyAndSecondOnMarkTouchingNothing) {
+  for (int k : c.before) st.Tape[k] = MarkChar;
   st.CurCmd = 4;
-  st.WorkNext[4] = 7;
-  st.WorkAlt[4] = 9;
-  const TextScreen before = con.Screen();
-  EXPECT_TRUE(DoJump(ctx));
-  EXPECT_EQ(st.CurCmd, 7);
-  st.CurCmd = 4;
-  SetMarks(st, {0});
-  EXPECT_TRUE(DoJump(ctx));
-  EXPECT_EQ(st.CurCmd, 9);
-  EXPECT_EQ(Marks(st), std::vector<int>{0});
-  EXPECT_EQ(con.Screen().AllCells(), before.AllCells());
-}
-
-TEST_F(Tape, JumpToAnAddressThatNamesNoCommandStaysPut) {
-  for (int address : {0, -3, 31}) {
-    st.CurCmd = 2;
-    st.WorkNext[2] = static_cast<std::int16_t>(address);
-    EXPECT_FALSE(DoJump(ctx)) << address;
-    EXPECT_EQ(st.CurCmd, 2);
-  }
-}
-
-TEST_F(Tape, MarkAndEraseOnTheRightCell) {
+  st.WorkOp[4] = static_cast<std::int16_t>(c.op);
+  st.WorkNext[4] = static_cast<std::int16_t>(c.next);
+  st.WorkAlt[4] = static_cast<std::int16_t>(c.alt);
   st.RunError = true;
-  DoMark(ctx);
-  EXPECT_FALSE(st.RunError);
-  EXPECT_EQ(Marks(st), std::vector<int>{0});
-  EXPECT_EQ(con.Screen().At(38, 3).byte, 'v');
-  st.RunError = true;
-  DoErase(ctx);
-  EXPECT_FALSE(st.RunError);
-  EXPECT_TRUE(Marks(st).empty());
-  EXPECT_EQ(con.Screen().At(38, 3).byte, ' ');
-  EXPECT_TRUE(con.Tones().empty());
-  EXPECT_TRUE(con.Waits().empty());
+  const Executed done = ExecuteOnTape(st);
+  EXPECT_EQ(done.end, c.end);
+  EXPECT_EQ(st.CurCmd, c.cur_cmd);
+  EXPECT_EQ(Marks(st), c.after);
+  EXPECT_EQ(done.moved, c.moved);
+  EXPECT_EQ(done.tape_changed, c.tape_changed);
+  EXPECT_EQ(done.mark_lost, c.mark_lost);
+  EXPECT_TRUE(st.RunError) << "the tape alone knows nothing of the run's flags";
 }
 
-TEST_F(Tape, MarkOnMarkedAndEraseOnEmptyTakeTheFaultPath) {
-  for (bool mark : {true, false}) {
-    test::ScriptedConsole con;
-    MachineState st;
-    Context ctx{con, st};
-    con.SetBackground(3);
-    con.SetForeground(0);
-    if (mark) SetMarks(st, {0});
-    con.At(300).Press({'x'});  // pressed during the tone: it ends the wait at once
-    mark ? DoMark(ctx) : DoErase(ctx);
-    ASSERT_EQ(con.Tones().size(), 1u);
-    EXPECT_EQ(con.Tones()[0].hz, 2000);
-    EXPECT_EQ(con.Tones()[0].length_ms, 1000);
-    EXPECT_EQ(test::RowText(con.Screen(), 1), test::Compose({{1, "ОШИБКА"}}));
-    EXPECT_EQ(con.Screen().At(1, 1).attr, 0x30) << "black on cyan";
-    EXPECT_TRUE(st.RunError);
-    EXPECT_EQ(st.LastKey, 'x');
-    EXPECT_EQ(con.Now(), 1000);
-    EXPECT_EQ(Marks(st), mark ? std::vector<int>{0} : std::vector<int>{});
-    EXPECT_EQ(con.Screen().At(38, 3).byte, ' ') << "the tape is not drawn again";
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Tape, ExecuteOnTapeTest,
+    testing::Values(
+        // A move shifts the tape under the head; what falls off an end is lost, an empty cell
+        // enters at the other.
+        ExecuteCase{"LeftShiftsTowardsHigherCells",
+                    1,
+                    7,
+                    0,
+                    {-50, -1},
+                    End::kGoOn,
+                    7,
+                    {-49, 0},
+                    -1,
+                    true,
+                    false},
+        ExecuteCase{
+            "LeftLosesCell50", 1, 7, 0, {-50, -1, 50}, End::kGoOn, 7, {-49, 0}, -1, true, true},
+        ExecuteCase{"RightShiftsTowardsLowerCells",
+                    2,
+                    7,
+                    0,
+                    {1, 50},
+                    End::kGoOn,
+                    7,
+                    {0, 49},
+                    1,
+                    true,
+                    false},
+        ExecuteCase{
+            "RightLosesCellMinus50", 2, 7, 0, {-50, 1, 50}, End::kGoOn, 7, {0, 49}, 1, true, true},
+        ExecuteCase{
+            "MoveOutOfTheProgramIsCarriedOut", 2, 31, 0, {1}, End::kEnded, 4, {0}, 1, true, false},
+        // The jump reads the cell under the head and touches nothing.
+        ExecuteCase{"JumpOnEmptyTakesTheFirst", 3, 7, 9, {}, End::kGoOn, 7, {}, 0, false, false},
+        ExecuteCase{"JumpOnMarkTakesTheSecond", 3, 7, 9, {0}, End::kGoOn, 9, {0}, 0, false, false},
+        ExecuteCase{"JumpToZeroEndsThere", 3, 0, 9, {}, End::kEnded, 4, {}, 0, false, false},
+        ExecuteCase{"JumpToNegativeEndsThere", 3, -3, 9, {}, End::kEnded, 4, {}, 0, false, false},
+        ExecuteCase{"JumpPast30EndsThere", 3, 7, 31, {0}, End::kEnded, 4, {0}, 0, false, false},
+        // Mark and erase put the cell unless it is so already: that is the machine's fault.
+        ExecuteCase{"MarkOnEmpty", 4, 2, 0, {1}, End::kGoOn, 2, {0, 1}, 0, true, false},
+        ExecuteCase{"MarkOnMarkIsAFault", 4, 2, 0, {0}, End::kFault, 4, {0}, 0, false, false},
+        ExecuteCase{"EraseOnMark", 5, 2, 0, {-1, 0}, End::kGoOn, 2, {-1}, 0, true, false},
+        ExecuteCase{"EraseOnEmptyIsAFault", 5, 2, 0, {-1}, End::kFault, 4, {-1}, 0, false, false},
+        ExecuteCase{
+            "MarkOutOfTheProgramIsCarriedOut", 4, 0, 0, {}, End::kEnded, 4, {0}, 0, true, false},
+        ExecuteCase{"StopEnds", 6, 2, 3, {0}, End::kEnded, 4, {0}, 0, false, false},
+        // No command here: the same position again on the next turn.
+        ExecuteCase{"EmptyPosition", 0, 2, 3, {0}, End::kGoOn, 4, {0}, 0, false, false},
+        ExecuteCase{"UnknownCode", 9, 2, 3, {}, End::kGoOn, 4, {}, 0, false, false}),
+    test::ByName());
 
-// Nothing is lost on the way in these cases, so the shift of the marks counts the moves.
-struct AlignCase {
-  std::vector<int> before, after;
-};
-
-TEST_F(Tape, AlignResultSlidesTheResultUnderTheHead) {
-  const AlignCase cases[] = {
-      {{6, 7}, {0, 1}},
-      {{-2, -1}, {0, 1}},
-      {{-1, 0, 1}, {-2, -1, 0}},
-      {{0, 5}, {-5, 0}},
-      {{-3}, {1}},
-      {{10, 11, 12, 13}, {0, 1, 2, 3}},
-      {{-50, -49}, {0, 1}},
-      {{50}, {0}},
-      {{0}, {0}},  // nothing beside the head: no move
-      {{}, {}},
+TEST(TapeCell, PutCellPutsOnlyWhatIsNotThereAlready) {
+  struct Case {
+    char under_head, wanted;
+    bool put;
   };
-  for (const AlignCase& c : cases) {
-    test::ScriptedConsole con;
-    MachineState st;
-    Context ctx{con, st};
-    st.Tape.Fill(BlankChar);
-    for (int k : c.before) st.Tape[k] = MarkChar;
-    con.MoveCursor(5, 5);
-    AlignResult(ctx);
-    EXPECT_EQ(Marks(st), c.after) << "from " << testing::PrintToString(c.before);
-    EXPECT_EQ(con.Screen().CursorColumn(), 1);
-    EXPECT_EQ(con.Screen().CursorRow(), 1);
-    EXPECT_TRUE(con.Waits().empty()) << "the slide makes no pause";
+  for (const Case c : {Case{BlankChar, MarkChar, true}, Case{MarkChar, MarkChar, false},
+                       Case{MarkChar, BlankChar, true}, Case{BlankChar, BlankChar, false}}) {
+    TapeCells tape;
+    tape.Fill(BlankChar);
+    tape[0] = c.under_head;
+    tape[1] = MarkChar;
+    EXPECT_EQ(PutCell(tape, c.wanted), c.put) << "'" << c.wanted << "' on '" << c.under_head << "'";
+    EXPECT_EQ(tape[0], c.wanted);
+    EXPECT_EQ(tape[1], MarkChar) << "only the cell under the head";
   }
+}
+
+TEST(TapeCell, MarkInCellsLooksAtTheRangeOnly) {
+  TapeCells tape;
+  tape.Fill(BlankChar);
+  EXPECT_FALSE(MarkInCells(tape, TapeCells::kFirst, TapeCells::kLast));
+  tape[-3] = MarkChar;
+  EXPECT_TRUE(MarkInCells(tape, TapeCells::kFirst, -1));
+  EXPECT_TRUE(MarkInCells(tape, -3, -3));
+  EXPECT_FALSE(MarkInCells(tape, -2, TapeCells::kLast));
+  EXPECT_FALSE(MarkInCells(tape, TapeCells::kFirst, -4));
 }
 
 }  // namespace

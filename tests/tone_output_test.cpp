@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/tape.h"
+#include "machine/run_screen.h"
 #include "shell/editor.h"
 #include "support/scripted_console.h"
 #include "support/tape_fixture.h"
@@ -154,8 +154,11 @@ TEST_F(Sound, FaultPathSoundsTwoThousandHertzForOneSecond) {
     MachineState st;
     Context ctx{con, st};
     test::SetMarks(st, {0});
+    st.WorkOp[1] = OpMark;
+    st.WorkNext[1] = 2;
+    st.CurCmd = 1;
     con.Press({'k'});
-    DoMark(ctx);
+    EXPECT_FALSE(ExecuteCommand(ctx));
     EXPECT_TRUE(st.RunError);
     EXPECT_FALSE(tone.Failed());
     sounded_ms = con.SoundedMs();

@@ -5,7 +5,7 @@
 
 #include "console/glyphs.h"
 #include "console/keys.h"
-#include "machine/tape.h"
+#include "machine/tape_view.h"
 #include "shell/kit.h"
 
 namespace pm {
@@ -18,6 +18,9 @@ constexpr int kFastMs = 500;
 constexpr int kSlowMs = 5000;
 constexpr int kUnscrolledRows = 11;
 constexpr int kScrolledPointerRow = 20;
+constexpr int kFaultToneHz = 2000;
+constexpr int kFaultToneMs = 1000;
+constexpr std::string_view kFaultText = "ОШИБКА"_cp;
 
 constexpr std::string_view kListingHeader =
     "  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   "_cp;
@@ -69,12 +72,28 @@ bool AwaitTurn(Context& ctx) {
   }
 }
 
+// A mark on a marked cell or an erase of an empty one: a tone, "ОШИБКА" at (1, 1) in the run
+// screen's colours, RunError, and a key to acknowledge it (one pressed during the tone ends the
+// wait at once). The tape is neither changed nor drawn again.
+void ShowFault(Context& ctx) {
+  Console& con = ctx.con;
+  con.StartTone(kFaultToneHz);
+  con.PauseMs(kFaultToneMs);
+  con.StopTone();
+  con.MoveCursor(1, 1);
+  con.WriteText(kFaultText);
+  ctx.st.RunError = true;
+  ctx.st.LastKey = con.WaitKey();
+}
+
 }  // namespace
 
 // The commands act on the tape first, then the tape is shown, as each command shows it.
 bool ExecuteCommand(Context& ctx) {
   MachineState& st = ctx.st;
   const int op = st.WorkOp[st.CurCmd];
+  // Only the mark and erase commands answer for RunError: a run of neither leaves it as an
+  // earlier run's last one did, and the run control aligns the result or not by it.
   if (op == OpMark || op == OpErase) st.RunError = false;
   const Executed done = ExecuteOnTape(st);
   if (done.end == Executed::End::kFault) {

@@ -16,8 +16,10 @@ inline constexpr int kSlow = 3;
 // command, at a fault (RunError), on ESC in step mode, or when a key waits at the start of a
 // turn; that key stays waiting for the caller.
 void RunProgram(Context& ctx);
-// Executes command CurCmd on the tape, without a pause or a redraw of the listing; false when
-// the run ends with it (the stop command, a fault, an address outside the program).
+// Executes command CurCmd on the tape (ExecuteOnTape) and shows the tape, without a pause or a
+// redraw of the listing; false when the run ends with it (the stop command, a fault, an address
+// outside the program). A fault sounds its tone, shows "ОШИБКА", sets RunError and waits for
+// a key.
 bool ExecuteCommand(Context& ctx);
 // Rows 1 to 4: the ruled frame of the tape and the head marker, without the cells.
 void DrawTapeFrame(Context& ctx);

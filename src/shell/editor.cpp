@@ -4,7 +4,7 @@
 #include "console/keys.h"
 #include "help/help.h"
 #include "machine/run_screen.h"
-#include "machine/tape.h"
+#include "machine/tape_view.h"
 #include "shell/kit.h"
 
 namespace pm {
@@ -41,14 +41,12 @@ void Refuse(Context& ctx) {
   con.WriteText(std::string(kRefusalText.size(), ' '));
 }
 
-// Down puts a mark, Up erases one; the wrong cell is refused.
-void SetHeadCellOrRefuse(Context& ctx, char from, char to) {
-  if (ctx.st.Tape[0] != from) {
+// Down puts a mark, Up erases one; a cell that is so already is refused.
+void PutCellOrRefuse(Context& ctx, char wanted) {
+  if (PutCell(ctx.st.Tape, wanted))
+    ShowTape(ctx);
+  else
     Refuse(ctx);
-    return;
-  }
-  ctx.st.Tape[0] = to;
-  ShowTape(ctx);
 }
 
 void DrawEditor(Context& ctx) {
@@ -85,8 +83,8 @@ void EditInitialData(Context& ctx) {
         MoveHeadRight(ctx);
         ShowTape(ctx);
         break;
-      case kScanDown: SetHeadCellOrRefuse(ctx, BlankChar, MarkChar); break;
-      case kScanUp: SetHeadCellOrRefuse(ctx, MarkChar, BlankChar); break;
+      case kScanDown: PutCellOrRefuse(ctx, MarkChar); break;
+      case kScanUp: PutCellOrRefuse(ctx, BlankChar); break;
       case kKeyEsc: return;
       case kScanF1:
         HelpInitialData(ctx);

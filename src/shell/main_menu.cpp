@@ -4,7 +4,7 @@
 #include "entry/entry_screen.h"
 #include "help/help.h"
 #include "machine/add_one.h"
-#include "machine/tape.h"
+#include "machine/tape_view.h"
 #include "shell/kit.h"
 #include "shell/run_control.h"
 

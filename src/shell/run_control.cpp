@@ -1,7 +1,7 @@
 #include "shell/run_control.h"
 
 #include "machine/run_screen.h"
-#include "machine/tape.h"
+#include "machine/tape_view.h"
 #include "shell/editor.h"
 #include "shell/kit.h"
 

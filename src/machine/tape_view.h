@@ -1,0 +1,21 @@
+// The tape as the screens show and edit it: the operations of the run, the run control and
+// the editor that change the tape and draw it at once, over the pure tape of machine/tape.h.
+#pragma once
+
+#include "machine/context.h"
+#include "machine/tape.h"
+
+namespace pm {
+
+// Every cell -50..50 becomes empty; nothing is drawn.
+void ClearTape(Context& ctx);
+// The head one cell left or right (ShiftTapeForHeadLeft, ShiftTapeForHeadRight), then the
+// tape is shown.
+void MoveHeadLeft(Context& ctx);
+void MoveHeadRight(Context& ctx);
+// Cells -7..8 on row 3, cell k in column 38 + 5k, in the current colours.
+void ShowTape(Context& ctx);
+// Slides the tape until the result's first mark stands under the head.
+void AlignResult(Context& ctx);
+
+}  // namespace pm
