@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/utf8.h"
+#include "platform/utf8.h"
 
 namespace pm {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/cp866.h"
-#include "console/utf8.h"
+#include "platform/utf8.h"
 
 namespace pm {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/utf8.h"
+#include "platform/utf8.h"
 
 namespace pm {
 
