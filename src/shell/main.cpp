@@ -33,7 +33,8 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     std::fprintf(stderr, _("postmachine: cannot start: %s\n"), e.what());
     return 1;
   }
-  static pm::MachineState state;
+  // The machine's data for this run alone: every screen reaches it through ctx.
+  pm::MachineState state;
   pm::Context ctx{*console, state, store};
   try {
     const int code = pm::RunPostMachine(ctx);
