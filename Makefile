@@ -24,7 +24,7 @@ CATALOGUE_FUZZ_TIME ?= 20
 FUZZ_WORK := $(SAN_BUILD)/fuzz-work
 SOAK_KEYS ?= 100000
 
-.PHONY: all run test build sanitize release fuzz soak web screens bench bench-quick deps format \
+.PHONY: all run test check build sanitize release fuzz soak web screens bench bench-quick deps format \
   clean install uninstall deb po
 
 # `make`, then `sudo make install`: what is installed is built here as the user.
@@ -64,6 +64,16 @@ test:
 	@$(STAGE) install-test bash tests/package/install_test.sh
 	@$(STAGE) deps-test bash tests/package/deps_test.sh
 	@$(STAGE) --summary
+
+# The inner loop: the program and its tests built as `make build` builds them, then the unit,
+# screen and end-to-end tests, the translations and the compile-fail test; not the page, the
+# packages, the fuzzers, the benchmarks, the sanitizer or the Release builds, which `make test`
+# runs. A test is run alone with `./build/postmachine_tests --gtest_filter=Suite.Name` or
+# `ctest --test-dir build -R NAME`.
+CHECK_EXCLUDE := ^package\.
+check:
+	@$(SUBMAKE) build DEPS=check
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E '$(CHECK_EXCLUDE)'
 
 # What each target installs when missing: scripts/deps.sh's profiles.
 DEPS ?= build

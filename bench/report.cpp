@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kPaceMs = 500;
 constexpr double kSweepMs = 800;
+constexpr double kFarewellMs = 1000;
+constexpr double kFarewellAllowanceMs = 50;
 constexpr std::size_t kPacedCommands = 20;
 constexpr double kEscAllowanceMs = 30;
 constexpr double kKeyAllowanceMs = 5;
@@ -104,6 +106,10 @@ std::vector<Row> PaceRows(const Figures& f) {
       {"opening sweep, 80 columns", Format("%.1f ms", f.sweep_ms), Format("%.0f ms", kSweepMs),
        Format("within %.0f %%", kSweepTolerance * 100),
        Verdict(std::abs(f.sweep_ms - kSweepMs) <= kSweepMs * kSweepTolerance)},
+      {"farewell to the end, terminal that never answers", Format("%.1f ms", f.farewell_ms),
+       Format("%.1f ms answered", f.answered_farewell_ms),
+       Format("<= %.0f ms", kFarewellMs + kFarewellAllowanceMs),
+       Verdict(f.farewell_ms <= kFarewellMs + kFarewellAllowanceMs)},
   };
 }
 

@@ -18,6 +18,9 @@ struct Figures {
   std::vector<Update> turns;
   double first_byte_ms = NAN, echo_first_byte_ms = NAN;
   double sweep_ms = NAN;
+  // From the farewell shown to the program's end, under a terminal that never answers the
+  // question of the start and under one that has answered it.
+  double farewell_ms = NAN, answered_farewell_ms = NAN;
   double intro_idle_cpu = NAN, menu_idle_cpu = NAN, echo_idle_cpu = NAN;  // % of one core
   ExitReport program_exit, echo_exit;
   ReplayResult replay;

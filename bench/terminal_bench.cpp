@@ -134,8 +134,9 @@ void MeasureRun(Driver& program, Figures& f) {
   f.turns = program.PressAndFollow(kEnter, kRunQuiet);
   program.Press(kSpace, kModesMenu);
   program.Press(kEsc, kMainMenu);
-  program.Press(kEsc, kFarewell);
+  const Update farewell = program.Press(kEsc, kFarewell);
   f.program_exit = program.Session().WaitForExit(5s);
+  f.farewell_ms = Milliseconds(Clock::now() - farewell.first);
 }
 
 // ESC under a terminal that speaks the progressive keyboard protocol: the program's question
@@ -162,8 +163,9 @@ void MeasureProtocolEsc(const std::string& program_path, PtySession& echo, Figur
     f.latency["ESC (protocol)"].push_back(program.PressBytes(kEscForm, kMainMenu).latency_ms);
   }
   f.floor["ESC (protocol)"] = RoundTrips(echo, std::string(kEscForm));
-  program.PressBytes(kEscForm, kFarewell);
+  const Update farewell = program.PressBytes(kEscForm, kFarewell);
   program.Session().WaitForExit(5s);
+  f.answered_farewell_ms = Milliseconds(Clock::now() - farewell.first);
 }
 
 // Items per second of the core's command benchmarks, from Google Benchmark's CSV output. Only

@@ -11,7 +11,7 @@
 # missing (the word playwright-core standing for the npm package), which is how the
 # profiles are tested.
 # Profiles: build (make run, make build), web, install (make, make install), deb, sanitize,
-# release, test, bench.
+# release, check, test, bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -89,6 +89,9 @@ declare -A profile=(
   [deb]="$build build-essential emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
+  # make check: the unit, screen and end-to-end tests, without the page, the packages, the
+  # fuzzers and the other builds.
+  [check]="$build libgtest-dev tmux ncurses-term locales libc-l10n python3 python3-openpyxl"
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils

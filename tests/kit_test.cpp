@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "help/help.h"
 #include "support/by_name.h"
 #include "support/help_pages_expected.h"
 #include "support/program_run.h"
@@ -88,7 +89,7 @@ TEST_P(Selectors, ResultAndPointer) {
   MachineState st;
   Context ctx{con, st};
   for (Key k : c.keys) con.Press(k);
-  const int result = c.speed ? SelectSpeed(ctx) : SelectItem(ctx);
+  const int result = c.speed ? SelectSpeed(ctx, HelpRunModes) : SelectItem(ctx, ShowContextHelp);
   EXPECT_EQ(result, c.result);
   const int left = c.speed ? 48 : 25, right = c.speed ? 74 : 53;
   const int first = c.speed ? 14 : 10;
@@ -123,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Kit, EscSetsEscPressedOnlyInSelectItem) {
   con.Press(test::kEsc).Press(test::kEsc);
-  EXPECT_EQ(SelectSpeed(ctx), kSelectorEsc);
+  EXPECT_EQ(SelectSpeed(ctx, HelpRunModes), kSelectorEsc);
   EXPECT_FALSE(st.EscPressed);
-  EXPECT_EQ(SelectItem(ctx), kSelectorEsc);
+  EXPECT_EQ(SelectItem(ctx, ShowContextHelp), kSelectorEsc);
   EXPECT_TRUE(st.EscPressed);
 }
 
@@ -150,7 +151,8 @@ TEST(KitHelp, F1ShowsTheHelpOfTheContext) {
     Context ctx{con, st};
     st.HelpContext = static_cast<std::int16_t>(c.help_context);
     con.Press(test::kF1).Press(test::kEsc);
-    EXPECT_EQ(c.speed ? SelectSpeed(ctx) : SelectItem(ctx), kSelectorHelp);
+    EXPECT_EQ(c.speed ? SelectSpeed(ctx, HelpRunModes) : SelectItem(ctx, ShowContextHelp),
+              kSelectorHelp);
     EXPECT_EQ(RowText(con.Screen(), c.row), test::Padded(c.text))
         << "context " << c.help_context << (c.speed ? " speed" : "");
     EXPECT_FALSE(st.EscPressed) << "the ESC that left the help is not the menu's";

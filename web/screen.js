@@ -107,11 +107,9 @@
   let sounding = null;  // the tone's oscillator while it sounds
   const toneLog = [];
 
-  // The cells as text too, over the picture and invisible: what screen readers read and
-  // what a selection copies.
   // The screen as 25 lines of text for screen readers (the cells' layer is hidden from them:
   // 2000 one-letter nodes would be spelt out), brought up to date when the program waits
-  // for a key.
+  // for a key. "Копировать экран" copies the same rows.
   const textRows = [];
   for (let row = 0; row < ROWS; ++row) {
     const line = document.createElement('div');
@@ -154,6 +152,8 @@
     return Array.from({ length: ROWS }, (_, row) => rowText(row)).join('\n') + '\n';
   }
 
+  // The cells as text too, a box per cell with its colours' classes, over the picture: invisible,
+  // clipped away and hidden from screen readers, it is the screen cell by cell for the tests.
   function buildGrid() {
     const all = [];
     for (let row = 0; row < ROWS; ++row) {

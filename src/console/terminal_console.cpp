@@ -449,6 +449,7 @@ void TerminalConsole::ReadInput() {
 void TerminalConsole::AskForKeyboardProtocol() {
   WriteOut("\x1b[?u\x1b[c");
   keyboard_ = KeyboardProtocol::kAsked;
+  asked_at_ = Clock::now();
   painter_->Forget();
 }
 
@@ -506,21 +507,25 @@ void TerminalConsole::TellRefusedPastes() const {
       {"", 0, Format(_("pasted text longer than %zu characters was refused"), kMaxPasteKeys)});
 }
 
-// An answer still owed when the program ends would land at the shell's prompt: it is
-// waited for a little and read.
+// An answer still owed when the program ends would land at the shell's prompt. The terminal
+// has until a little after the question to give it, and all the time the program ran counts,
+// the farewell's pause with it: a terminal that never answers keeps no program waiting past
+// its farewell. What came meanwhile is read, however late the end.
 void TerminalConsole::AwaitOwedAnswer() {
-  const auto until = Clock::now() + std::chrono::milliseconds(kOwedAnswerMs);
-  while (keyboard_ == KeyboardProtocol::kAsked && Clock::now() < until) {
+  if (keyboard_ != KeyboardProtocol::kAsked) return;
+  const auto until = asked_at_ + std::chrono::milliseconds(kOwedAnswerMs);
+  do {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (poll(&input, 1, static_cast<int>(left.count()) + 1) <= 0) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        std::max(until - Clock::now(), Clock::duration::zero()));
+    if (poll(&input, 1, static_cast<int>(left.count())) <= 0) return;
     char bytes[4096];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n <= 0) return;
     decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
     for (const TerminalAnswer answer : decoder_.TakeAnswers())
       if (answer == TerminalAnswer::kDeviceAttributes) keyboard_ = KeyboardProtocol::kAbsent;
-  }
+  } while (keyboard_ == KeyboardProtocol::kAsked && Clock::now() < until);
 }
 
 // Under the protocol the terminal's driver no longer makes signals of Ctrl+C and Ctrl+Z: the

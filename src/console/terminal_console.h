@@ -109,6 +109,7 @@ class TerminalConsole : public Console {
   // once it has answered.
   enum class KeyboardProtocol { kNotAsked, kAsked, kSpoken, kAbsent };
   KeyboardProtocol keyboard_ = KeyboardProtocol::kNotAsked;
+  Clock::time_point asked_at_;
   bool flags_answered_ = false;
   bool flags_pushed_ = false;
   // What asks the terminal to bracket pastes and what stops it, as its terminfo entry says

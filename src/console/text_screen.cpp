@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "console/colours.h"
+
 namespace pm {
 
 int TextScreen::Index(int column, int row) {
@@ -35,7 +37,7 @@ void TextScreen::ClearWindow() {
 }
 
 void TextScreen::SetForeground(int colour) {
-  const int foreground = colour > 15 ? (colour & 0x0F) | kBlinkBit : colour & 0x0F;
+  const int foreground = colour > kWhite ? (colour & 0x0F) | kBlinkBit : colour & 0x0F;
   TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x70) | foreground);
 }
 

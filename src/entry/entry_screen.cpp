@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "catalogue/catalogue_store.h"
+#include "console/colours.h"
 #include "console/console.h"
 #include "console/cp866.h"
-#include "platform/printable.h"
-#include "catalogue/catalogue_store.h"
 #include "entry/number_field.h"
+#include "platform/printable.h"
 #include "shell/kit.h"
 
 namespace pm {
@@ -16,10 +17,6 @@ static_assert(kMaxProgramName == kMaxTextLine);
 
 namespace {
 
-constexpr int kRed = 4;
-constexpr int kLightBlue = 9;
-constexpr int kBlinkingBlack = 128;
-constexpr int kGreyBackground = 15;
 constexpr int kGridRows = 10;
 // The name box's messages are wiped with this many blanks.
 constexpr int kNameBoxWidth = 30;

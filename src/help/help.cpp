@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "help/texts.h"
 
@@ -10,16 +11,14 @@ namespace pm {
 
 namespace {
 
-constexpr int kBlinkingBlack = 128;
-
 // Every page opens the same way: cleared in the colours of the moment, then painted blue on
 // light grey column by column on the module's own counters.
 void PreparePage(Context& ctx) {
   Console& con = ctx.con;
   HelpVars& h = ctx.st.Help;
   con.ClearWindow();
-  con.SetBackground(15);
-  con.SetForeground(1);
+  con.SetBackground(kGreyBackground);
+  con.SetForeground(kBlue);
   for (h.FillCol = 1; h.FillCol <= 80; ++h.FillCol) {
     for (h.FillRow = 1; h.FillRow <= 25; ++h.FillRow) {
       con.MoveCursor(h.FillCol, h.FillRow);
@@ -58,33 +57,42 @@ void WaitForEsc(Context& ctx) {
 }  // namespace
 
 void ShowIntro(Context& ctx) {
-  ShowPage(ctx, help::kIntroPage1, 22);
+  ShowPage(ctx, help::kIntroPage1, help::kIntroPage1PlainRows);
   if (ReadHelpKey(ctx) == kKeyEsc) return;
-  ShowPage(ctx, help::kIntroPage2, 17);
+  ShowPage(ctx, help::kIntroPage2, help::kIntroPage2PlainRows);
   ReadHelpKey(ctx);
 }
 
 void HelpMainMenu(Context& ctx) {
-  ShowPage(ctx, help::kHelpMainMenuPage1, 17);
+  ShowPage(ctx, help::kHelpMainMenuPage1, help::kHelpMainMenuPage1PlainRows);
   if (ReadHelpKey(ctx) == kKeyEsc) return;
-  ShowPage(ctx, help::kHelpMainMenuPage2, 19);
+  ShowPage(ctx, help::kHelpMainMenuPage2, help::kHelpMainMenuPage2PlainRows);
   WaitForEsc(ctx);
 }
 
 void HelpModesMenu(Context& ctx) {
-  ShowPage(ctx, help::kHelpModesMenuPage, 13);
+  ShowPage(ctx, help::kHelpModesMenuPage, help::kHelpModesMenuPagePlainRows);
   WaitForEsc(ctx);
 }
 
 // The only page without a prompt: it still leaves on ESC alone.
 void HelpRunModes(Context& ctx) {
-  ShowPage(ctx, help::kHelpRunModesPage, 8);
+  ShowPage(ctx, help::kHelpRunModesPage, help::kHelpRunModesPagePlainRows);
   WaitForEsc(ctx);
 }
 
 void HelpInitialData(Context& ctx) {
-  ShowPage(ctx, help::kHelpInitialDataPage, 8);
+  ShowPage(ctx, help::kHelpInitialDataPage, help::kHelpInitialDataPagePlainRows);
   WaitForEsc(ctx);
+}
+
+void ShowContextHelp(Context& ctx) {
+  switch (ctx.st.HelpContext) {
+    case 2: HelpMainMenu(ctx); break;
+    case 3: HelpModesMenu(ctx); break;
+    case 4: HelpRunModes(ctx); break;
+    default: break;
+  }
 }
 
 }  // namespace pm

@@ -11,5 +11,8 @@ void HelpMainMenu(Context& ctx);
 void HelpModesMenu(Context& ctx);
 void HelpRunModes(Context& ctx);
 void HelpInitialData(Context& ctx);
+// The help that HelpContext names: the main menu's (2), the modes menu's (3) or the run
+// modes' (4); nothing for another.
+void ShowContextHelp(Context& ctx);
 
 }  // namespace pm

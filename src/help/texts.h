@@ -1,8 +1,11 @@
 // The fixed texts of the introduction pages and the help screens, row by row; an empty
-// view is an empty row. They are shown exactly as they stand, spaces included.
+// view is an empty row. They are shown exactly as they stand, spaces included. After each
+// page stands how many of its first rows are its text, shown plain; the rows after them are
+// its prompts, which blink.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "console/cp866.h"
@@ -35,6 +38,8 @@ inline constexpr auto kIntroPage1 = std::to_array<std::string_view>({
     "            Для продолжения подсказки нажмите любую клавишу.  "_cp,
     "                   Для начала pаботы нажмите ESC.             "_cp,
 });
+inline constexpr std::size_t kIntroPage1PlainRows = 22;
+static_assert(kIntroPage1PlainRows <= kIntroPage1.size());
 
 inline constexpr auto kIntroPage2 = std::to_array<std::string_view>({
     "       Выполнение  команды движения  вправо состоит в том , что го-"_cp,
@@ -56,6 +61,8 @@ inline constexpr auto kIntroPage2 = std::to_array<std::string_view>({
     ""_cp,
     "             Для начала работы нажмите любую клавишу...            "_cp,
 });
+inline constexpr std::size_t kIntroPage2PlainRows = 17;
+static_assert(kIntroPage2PlainRows <= kIntroPage2.size());
 
 inline constexpr auto kHelpMainMenuPage1 = std::to_array<std::string_view>({
     ""_cp,
@@ -78,6 +85,8 @@ inline constexpr auto kHelpMainMenuPage1 = std::to_array<std::string_view>({
     "            Для продолжения подсказки нажмите любую клавишу  "_cp,
     "                     Для пpодолжение pаботы - ESC            "_cp,
 });
+inline constexpr std::size_t kHelpMainMenuPage1PlainRows = 17;
+static_assert(kHelpMainMenuPage1PlainRows <= kHelpMainMenuPage1.size());
 
 inline constexpr auto kHelpMainMenuPage2 = std::to_array<std::string_view>({
     ""_cp,
@@ -101,6 +110,8 @@ inline constexpr auto kHelpMainMenuPage2 = std::to_array<std::string_view>({
     ""_cp,
     "                          Выход - ESC                        "_cp,
 });
+inline constexpr std::size_t kHelpMainMenuPage2PlainRows = 19;
+static_assert(kHelpMainMenuPage2PlainRows <= kHelpMainMenuPage2.size());
 
 inline constexpr auto kHelpModesMenuPage = std::to_array<std::string_view>({
     "           В данном меню Вам предлагаются два варианта работы маши-"_cp,
@@ -118,6 +129,8 @@ inline constexpr auto kHelpModesMenuPage = std::to_array<std::string_view>({
     ""_cp,
     "                             ВЫХОД - ESC                        "_cp,
 });
+inline constexpr std::size_t kHelpModesMenuPagePlainRows = 13;
+static_assert(kHelpModesMenuPagePlainRows <= kHelpModesMenuPage.size());
 
 inline constexpr auto kHelpRunModesPage = std::to_array<std::string_view>({
     "           \"Шаговый режим\"  -  выполнение каждого  шага  программы"_cp,
@@ -129,6 +142,8 @@ inline constexpr auto kHelpRunModesPage = std::to_array<std::string_view>({
     "           \"Медленный режим\" - работа  машины  Поста  с  медленной"_cp,
     "      скоростью ( ESC - аварийный выход ).                        "_cp,
 });
+inline constexpr std::size_t kHelpRunModesPagePlainRows = 8;
+static_assert(kHelpRunModesPagePlainRows <= kHelpRunModesPage.size());
 
 inline constexpr auto kHelpInitialDataPage = std::to_array<std::string_view>({
     "           С  помощью  указанных  клавиш  задать  исходные  данные "_cp,
@@ -141,5 +156,7 @@ inline constexpr auto kHelpInitialDataPage = std::to_array<std::string_view>({
     ""_cp,
     "                        ВЫХОД - ESC                              "_cp,
 });
+inline constexpr std::size_t kHelpInitialDataPagePlainRows = 8;
+static_assert(kHelpInitialDataPagePlainRows <= kHelpInitialDataPage.size());
 
 }  // namespace pm::help

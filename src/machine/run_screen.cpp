@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/colours.h"
 #include "console/glyphs.h"
 #include "console/keys.h"
 #include "machine/tape_view.h"
@@ -12,8 +13,8 @@ namespace pm {
 
 namespace {
 
-constexpr int kRunBackground = 3;  // cyan
-constexpr int kRunForeground = 0;  // black
+constexpr int kRunBackground = kCyan;
+constexpr int kRunForeground = kBlack;
 constexpr int kFastMs = 500;
 constexpr int kSlowMs = 5000;
 constexpr int kUnscrolledRows = 11;

@@ -1,5 +1,6 @@
 #include "shell/editor.h"
 
+#include "console/colours.h"
 #include "console/glyphs.h"
 #include "console/keys.h"
 #include "help/help.h"
@@ -52,8 +53,8 @@ void PutCellOrRefuse(Context& ctx, char wanted) {
 void DrawEditor(Context& ctx) {
   Console& con = ctx.con;
   con.ClearWindow();
-  con.SetBackground(7);
-  con.SetForeground(0);
+  con.SetBackground(kLightGrey);
+  con.SetForeground(kBlack);
   FillScreen(ctx, 0);
   DrawTapeFrame(ctx);
   if (ctx.st.EditorFirstEntry)

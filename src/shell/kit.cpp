@@ -1,8 +1,8 @@
 #include "shell/kit.h"
 
+#include "console/colours.h"
 #include "console/glyphs.h"
 #include "console/keys.h"
-#include "help/help.h"
 
 namespace pm {
 
@@ -12,17 +12,8 @@ struct SelectorLayout {
   int first_row, last_row;
   int left_column, right_column;
   bool sets_esc_pressed;
-  void (*help)(Context&);  // null: the help that HelpContext names
+  HelpScreen help;
 };
-
-void ShowContextHelp(Context& ctx) {
-  switch (ctx.st.HelpContext) {
-    case 2: HelpMainMenu(ctx); break;
-    case 3: HelpModesMenu(ctx); break;
-    case 4: HelpRunModes(ctx); break;
-    default: break;
-  }
-}
 
 int Select(Context& ctx, const SelectorLayout& layout) {
   int row = layout.first_row;
@@ -35,12 +26,7 @@ int Select(Context& ctx, const SelectorLayout& layout) {
       case kKeyEsc:
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
-      case kScanF1:
-        if (layout.help)
-          layout.help(ctx);
-        else
-          ShowContextHelp(ctx);
-        return kSelectorHelp;
+      case kScanF1: layout.help(ctx); return kSelectorHelp;
       case kScanUp: row -= 2; break;
       case kScanDown: row += 2; break;
       default: break;
@@ -97,8 +83,8 @@ std::uint8_t ReadKeyCode(Context& ctx) {
 
 void PaintMenuScreen(Context& ctx) {
   ctx.con.ClearWindow();
-  ctx.con.SetBackground(1);
-  ctx.con.SetForeground(14);
+  ctx.con.SetBackground(kBlue);
+  ctx.con.SetForeground(kYellow);
   FillScreen(ctx, 0);
 }
 
@@ -108,23 +94,23 @@ void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts) {
   WritePlaced(ctx, texts);
 }
 
-std::int16_t AskMenu(Context& ctx, int help_context, void (*draw)(Context&)) {
+std::int16_t AskMenu(Context& ctx, int help_context, HelpScreen help, void (*draw)(Context&)) {
   constexpr int kSelectorOffset = 4;  // the selector's result minus this is the menu's
   int choice = 0;
   do {
     draw(ctx);
     ctx.st.HelpContext = static_cast<std::int16_t>(help_context);
-    choice = SelectItem(ctx) - kSelectorOffset;
+    choice = SelectItem(ctx, help) - kSelectorOffset;
   } while (choice == kSelectorHelp - kSelectorOffset);
   return static_cast<std::int16_t>(choice);
 }
 
-int SelectItem(Context& ctx) {
-  return Select(ctx, {10, 12, 25, 53, true, nullptr});
+int SelectItem(Context& ctx, HelpScreen help) {
+  return Select(ctx, {10, 12, 25, 53, true, help});
 }
 
-int SelectSpeed(Context& ctx) {
-  return Select(ctx, {14, 16, 48, 74, false, HelpRunModes});
+int SelectSpeed(Context& ctx, HelpScreen help) {
+  return Select(ctx, {14, 16, 48, 74, false, help});
 }
 
 }  // namespace pm

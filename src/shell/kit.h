@@ -14,6 +14,9 @@ namespace pm {
 inline constexpr int kSelectorHelp = 11;
 inline constexpr int kSelectorEsc = 27;
 
+// What F1 shows in a selector: a help screen of help/, which the caller names.
+using HelpScreen = void (*)(Context&);
+
 // A text at a screen position, for the fixed texts of a screen.
 struct PlacedText {
   int column, row;
@@ -30,9 +33,9 @@ void FillScreen(Context& ctx, int pause);
 // codes are not told apart ("H" is Up, "P" Down, ";" F1, "K" Left, "M" Right).
 std::uint8_t ReadKeyCode(Context& ctx);
 // The two-item selectors: 5/6 (rows 10/12) or 7/8 (rows 14/16) for Enter, 11 after F1 has
-// shown the help, 27 for ESC.
-int SelectItem(Context& ctx);
-int SelectSpeed(Context& ctx);
+// shown `help`, 27 for ESC.
+int SelectItem(Context& ctx, HelpScreen help);
+int SelectSpeed(Context& ctx, HelpScreen help);
 
 // Menu results of SelectItem's menus: 1 and 2 for the items, 23 for ESC.
 inline constexpr int kMenuFirstItem = 1;
@@ -42,8 +45,8 @@ inline constexpr int kMenuEsc = 23;
 void PaintMenuScreen(Context& ctx);
 // A blue screen with the yellow menu box of columns 20 to 60, rows 6 to 15, and its texts.
 void DrawMenuScreen(Context& ctx, std::span<const PlacedText> texts);
-// Draws a menu with `draw` and asks SelectItem under `help_context`; after the help the menu
-// is drawn anew and asked again. The menu result.
-std::int16_t AskMenu(Context& ctx, int help_context, void (*draw)(Context&));
+// Draws a menu with `draw` and asks SelectItem under `help_context`, F1 showing `help`; after
+// the help the menu is drawn anew and asked again. The menu result.
+std::int16_t AskMenu(Context& ctx, int help_context, HelpScreen help, void (*draw)(Context&));
 
 }  // namespace pm

@@ -35,7 +35,8 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     pm::TellProblem({"", 0, pm::Format(_("cannot start: %s"), e.what())});
     return 1;
   }
-  static pm::MachineState state;
+  // The machine's data for this run alone: every screen reaches it through ctx.
+  pm::MachineState state;
   pm::Context ctx{*console, state, store};
   try {
     const int code = pm::RunPostMachine(ctx);

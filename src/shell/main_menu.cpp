@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "catalogue/catalogue_store.h"
+#include "console/colours.h"
 #include "entry/entry_screen.h"
 #include "help/help.h"
 #include "machine/add_one.h"
@@ -21,8 +22,8 @@ constexpr std::string_view kFarewell = "G O O D   B Y E"_cp;
 void StartUp(Context& ctx) {
   Console& con = ctx.con;
   MachineState& st = ctx.st;
-  con.SetBackground(15);
-  con.SetForeground(0);
+  con.SetBackground(kGreyBackground);
+  con.SetForeground(kBlack);
   FillScreen(ctx, 10);
   ShowIntro(ctx);
   st.HelpContext = 2;
@@ -39,7 +40,7 @@ void StartUp(Context& ctx) {
 
 void MainMenu(Context& ctx, std::int16_t& choice) {
   Console& con = ctx.con;
-  choice = AskMenu(ctx, 2, [](Context& c) { DrawMenuScreen(c, kMainMenuTexts); });
+  choice = AskMenu(ctx, 2, ShowContextHelp, [](Context& c) { DrawMenuScreen(c, kMainMenuTexts); });
   if (ctx.st.EscPressed) {
     con.ClearWindow();
     con.MoveCursor(30, 13);

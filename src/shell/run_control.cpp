@@ -1,5 +1,6 @@
 #include "shell/run_control.h"
 
+#include "help/help.h"
 #include "machine/run_screen.h"
 #include "machine/tape_view.h"
 #include "shell/editor.h"
@@ -105,11 +106,12 @@ void Run(Context& ctx, bool user_program) {
 }  // namespace
 
 void ModesMenu(Context& ctx, std::int16_t& choice) {
-  choice = AskMenu(ctx, 3, [](Context& c) { DrawMenuScreen(c, kModesMenuTexts); });
+  choice = AskMenu(ctx, 3, ShowContextHelp, [](Context& c) { DrawMenuScreen(c, kModesMenuTexts); });
 }
 
 void RunModesMenu(Context& ctx, std::int16_t& mode) {
-  mode = AskMenu(ctx, 4, [](Context& c) { DrawRunModesScreen(c, kRunModesTexts); });
+  mode =
+      AskMenu(ctx, 4, ShowContextHelp, [](Context& c) { DrawRunModesScreen(c, kRunModesTexts); });
 }
 
 // A smaller box over the run-modes screen, in the colours that screen left.
@@ -124,7 +126,7 @@ void SpeedMenu(Context& ctx, std::int16_t& mode) {
   con.WriteText("   ");
   DrawFrame(ctx, 44, 10, 76, 18);
   WritePlaced(ctx, kSpeedMenuTexts);
-  mode = static_cast<std::int16_t>(SelectSpeed(ctx) - kSpeedOffset);
+  mode = static_cast<std::int16_t>(SelectSpeed(ctx, HelpRunModes) - kSpeedOffset);
 }
 
 void RunControl(Context& ctx, bool user_program) {

@@ -7,8 +7,8 @@
 # the page's notice of what it links in and its Static-Built-Using; the source package of the
 # work tree as used, git's files only, lintian-clean; then the same tree built again in
 # another folder under umask 027 must give byte-identical packages, and a build with
-# DEB_BUILD_OPTIONS="nocheck nostrip noopt" must skip the tests, keep the symbols and
-# optimise nothing. Every build passes lintian --pedantic (scripts/deb.sh).
+# DEB_BUILD_OPTIONS="nocheck nostrip noopt" (of the terminal program alone) must skip the
+# tests, keep the symbols and optimise nothing. Every build passes lintian --pedantic (scripts/deb.sh).
 #   deb_test.sh DEB_FOLDER
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
 cd "$(dirname "$0")/../.." || exit 1
@@ -100,6 +100,20 @@ emscripten=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W emscript
 [ "$(dpkg-deb -f "$web" Static-Built-Using)" = "$emscripten" ] ||
   fail "the page's Static-Built-Using is not $emscripten: $(dpkg-deb -f "$web" Static-Built-Using)"
 
+# Two more builds from source, since Debian's rules build every package from it and neither can
+# take another build's objects: the same tree from another folder, under a umask that keeps
+# others out, which must give the same bytes (without the tests, which make deb ran: they put
+# nothing in the packages); and one build for the three options, of the terminal program
+# alone (-B), the only package they concern. They run side by side, beside the source
+# package's checks.
+(umask 027 && DEB_BUILD_OPTIONS=nocheck bash scripts/deb.sh "$E2E_DIR/again" >"$E2E_DIR/again.log" 2>&1) &
+again=$!
+DEB_BUILD_OPTIONS="nocheck nostrip noopt" bash scripts/deb.sh "$E2E_DIR/options" -B \
+  >"$E2E_DIR/options.log" 2>&1 &
+options=$!
+# A check that fails meanwhile lets them end before their folder goes.
+trap 'wait; tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true; rm -rf "$E2E_DIR"' EXIT
+
 # The source package of this work tree, build folders and node_modules/ present as make test
 # leaves them: git's files and nothing else (dpkg-source leaves .gitignore out itself), and
 # lintian has nothing to say of it.
@@ -118,17 +132,13 @@ missing=$(git ls-files --cached | grep -vx '.gitignore' |
 lintian --pedantic --fail-on error,warning "$E2E_DIR/source/postmachine_$version.dsc" >/dev/null 2>&1 ||
   fail "lintian on the source package: $(lintian --pedantic "$E2E_DIR/source/postmachine_$version.dsc" 2>&1)"
 
-# The same tree from another folder, under a umask that keeps others out: the same bytes.
-# The tests, which make deb ran, are left out here: they put nothing in the packages.
-(umask 027 && DEB_BUILD_OPTIONS=nocheck bash scripts/deb.sh "$E2E_DIR/again" >/dev/null) ||
-  fail "the build under umask 027 failed"
+wait "$again" || fail "the build under umask 027 failed: $(tail -n 20 "$E2E_DIR/again.log")"
 for package in "$program" "$web" "$dbgsym"; do
   cmp -s "$package" "$E2E_DIR/again/${package##*/}" || fail "${package##*/} differs when built elsewhere"
 done
 
-# One build for the three options.
-DEB_BUILD_OPTIONS="nocheck nostrip noopt" bash scripts/deb.sh "$E2E_DIR/options" >/dev/null ||
-  fail "the build with nocheck nostrip noopt failed"
+wait "$options" ||
+  fail "the build with nocheck nostrip noopt failed: $(tail -n 20 "$E2E_DIR/options.log")"
 ! grep -q 'tests passed' "$E2E_DIR/options/build.log" || fail "nocheck ran the tests"
 [ ! -e "$E2E_DIR/options/${dbgsym##*/}" ] || fail "nostrip still made a -dbgsym package"
 dpkg -x "$E2E_DIR/options/${program##*/}" "$E2E_DIR/options/root"

@@ -17,6 +17,8 @@ install|libgtest-dev tmux clang dpkg-dev|
 deb|emscripten lintian chromium playwright-core|apt-get install emscripten lintian
 sanitize|clang libclang-rt-dev emscripten|apt-get install clang libclang-rt-dev
 release|libclang-rt-dev libgtest-dev|apt-get install libgtest-dev
+check|emscripten chromium playwright-core npm lintian clang|
+check|libgtest-dev tmux python3-openpyxl|apt-get install libgtest-dev tmux python3-openpyxl
 test|emscripten chromium playwright-core|apt-get install emscripten chromium;npm ci
 test|libgtest-dev ncurses-term man-db groff-base|apt-get install libgtest-dev ncurses-term man-db groff-base
 test||
@@ -60,9 +62,10 @@ for package in $build_depends build-essential; do
 done
 
 # A target that runs others needs all they need: make test runs every build, the fuzzers, the
-# page's tests, the package's build and the benchmarks once; make bench builds the page too.
+# page's tests, the package's build and the benchmarks once, and all make check runs; make bench
+# builds the page too.
 # profile | the profiles of what it runs
-readonly kRunsOthers="test|build web install deb sanitize release bench
+readonly kRunsOthers="test|build web install deb sanitize release check bench
 bench|build web
 install|build web"
 while IFS='|' read -r profile others; do

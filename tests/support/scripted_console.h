@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/keys.h"
 
 namespace pm::test {
 
@@ -27,9 +28,11 @@ struct Key {
   int scan = -1;
 };
 
-inline constexpr Key kEnter{13}, kEsc{27}, kSpace{32}, kBackspace{8}, kTab{9};
-inline constexpr Key kF1{0, 59}, kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77};
-inline constexpr Key kHome{0, 71}, kEnd{0, 79};
+inline constexpr Key kEnter{kKeyEnter}, kEsc{kKeyEsc}, kSpace{kKeySpace}, kBackspace{kKeyBackspace},
+    kTab{kKeyTab};
+inline constexpr Key kF1{0, kScanF1}, kUp{0, kScanUp}, kDown{0, kScanDown}, kLeft{0, kScanLeft},
+    kRight{0, kScanRight};
+inline constexpr Key kHome{0, kScanHome}, kEnd{0, kScanEnd};
 
 class ScriptedConsole : public Console {
  public:
