@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
 #include "catalogue/catalogue_format.h"
+#include "driver.h"
 #include "quick.h"
 #include "shell/file_catalogue.h"
 

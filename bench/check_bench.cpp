@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "catalogue/catalogue_format.h"
 #include "check/check_report.h"
 #include "check/check_run.h"
 #include "check/grade_sheet.h"
-#include "catalogue/catalogue_format.h"
 #include "longest_case.h"
 #include "machine/add_one.h"
 #include "machine/context.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/cp866.h"
 #include "catalogue/catalogue_format.h"
+#include "console/cp866.h"
 #include "entry/entry_screen.h"
 #include "longest_case.h"
 

@@ -11,8 +11,8 @@
 #include "browser_check.h"
 #include "browser_messages.h"
 #include "console/browser_console.h"
-#include "platform/messages.h"
 #include "machine/context.h"
+#include "platform/messages.h"
 #include "shell/main_menu.h"
 
 namespace {

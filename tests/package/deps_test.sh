@@ -32,6 +32,7 @@ done <<<"$kCases"
 
 # The README's table: each command's row names exactly its profile's packages.
 declare -A profile_of=([make run]=build [make web]=web [make]=install [make deb]=deb
+  [make check]=check
   [make sanitize]=sanitize [make release]=release [make test]=test [make bench]=bench)
 table=$(sed -n '/^### What each command installs/,/^#/p' README.md | grep '^| `make')
 [ -n "$table" ] || fail "the README has no table of what each command installs"
