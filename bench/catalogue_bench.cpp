@@ -18,12 +18,20 @@
 
 #include "catalogue/catalogue_format.h"
 #include "driver.h"
+#include "platform/problem.h"
 #include "quick.h"
 #include "shell/file_catalogue.h"
 
 namespace bench {
 
 namespace {
+
+// What the catalogue file said, as the program would tell it.
+std::string Told(const std::vector<pm::Problem>& problems) {
+  std::string out;
+  for (const pm::Problem& problem : problems) out += pm::ProblemLine(problem);
+  return out;
+}
 
 using namespace std::chrono_literals;
 using pm::test::kDown, pm::test::kEnter, pm::test::kEsc, pm::test::kSpace;
@@ -100,18 +108,18 @@ int Measure(const std::string& program, const std::string& where) {
   const std::string full = (folder / "full.pmc").string();
   WriteFile(full, pm::FormatCatalogue(Catalogue(30)));
 
-  std::string message;
+  std::vector<pm::Problem> told;
   const double load_ms = MedianMs(kRepeats, [&] {
     pm::FileCatalogue catalogue;
-    if (!catalogue.Open(full, message)) throw std::runtime_error(message);
+    if (!catalogue.Open(full, told)) throw std::runtime_error(Told(told));
   });
   pm::FileCatalogue catalogue;
-  if (!catalogue.Open(full, message)) throw std::runtime_error(message);
+  if (!catalogue.Open(full, told)) throw std::runtime_error(Told(told));
   pm::MachineState st;
   catalogue.Fill(st);
   const double save_ms = MedianMs(kRepeats, [&] {
     if (catalogue.Keep(st) != pm::CatalogueStore::Kept::kSaved || catalogue.Unsaved())
-      throw std::runtime_error("the catalogue was not saved: " + catalogue.EndReport());
+      throw std::runtime_error("the catalogue was not saved: " + Told(catalogue.EndReport()));
   });
 
   const std::string twenty = (folder / "twenty.pmc").string();
