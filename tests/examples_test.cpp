@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_format.h"
 #include "check/check_run.h"
 #include "console/cp866.h"
-#include "catalogue/catalogue_format.h"
 #include "machine/run_screen.h"
 #include "support/by_name.h"
 #include "support/scripted_console.h"

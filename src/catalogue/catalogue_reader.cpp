@@ -246,7 +246,8 @@ bool IsNumbered(std::string_view word) {
 std::int64_t ParseStepLimit(std::string_view after, int line) {
   const std::vector<std::string_view> words = WordsOf(after);
   if (words.empty()) return 0;
-  if (words[0] != kCatalogueStepsWord) Fail(line, _("text after the program's name"));
+  if (words[0] != kCatalogueStepsWord || words[0].data() == after.data())
+    Fail(line, _("text after the program's name"));
   if (words.size() != 2)
     Fail(line, Format(_("a step limit is written \"%s N\" after the name"),
                       std::string(kCatalogueStepsWord).c_str()));
@@ -405,6 +406,9 @@ class Parser {
           CheckLineBytes(line, number);
           name_ = ParseName(line.substr(at), number, after);
         })) {
+      // The version the task needs is told first, as the strict reading tells it: with no
+      // entry to keep it with, it is a note as well.
+      if (version) Keep(Part::kNote, std::move(*version));
       Keep(Part::kNote, std::move(*fault));
       unnamed_ = true;
       return;
