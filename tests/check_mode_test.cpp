@@ -364,6 +364,12 @@ TEST_F(CheckMode, TheSameProgramsOfATaskAreNamedTogether) {
             report.out.find(same, report.out.find(Path("third.pmc") + ": ")))
       << report.out;
   EXPECT_EQ(report.out.find(Path("apart.pmc"), apart + 1), std::string::npos) << report.out;
+  // Two jumps apart in their second address only.
+  Write("jump1.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,1\n2 6\n");
+  Write("jump2.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,2\n2 6\n");
+  EXPECT_EQ(Run({"jump1.pmc", "jump2.pmc"}, true).out.find(same), std::string::npos);
+  Write("jump2.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,1\n2 6\n");
+  EXPECT_NE(Run({"jump1.pmc", "jump2.pmc"}, true).out.find(same), std::string::npos);
   // "=b": good.pmc's and third.pmc's are not alike, and the grades tell "a" only.
   CheckOptions options;
   options.tasks = Path("tasks.pmc");
