@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string kV1 = "postmachine catalogue 1\n";
 const std::string kV2 = "postmachine catalogue 2\n";
+const std::string kV3 = "postmachine catalogue 3\n";
 
 // What is expected of one entry: its name, and where and how its commands and its checks
 // could not be read (line 0: they could), with the commands and checks read.
@@ -32,6 +33,7 @@ struct Entry {
   std::string commands_says = "";
   int checks_fault = 0;
   std::string checks_says = "";
+  std::int64_t steps = 0;
 };
 
 struct Note {
@@ -161,6 +163,26 @@ TEST(CatalogueForChecks, KeepsEachFaultWithItsEntryAndReadsOn) {
        kV1 + "task \"t\"\n" + "program \"a\"\n1 6\n",
        {{"t", 2, 0, 0, 0, "", 2, "a task needs version 2"}, {"a", 3, 1, 0}},
        {}},
+      {"a step limit",
+       kV3 + "program \"a\" steps 7\n1 4 2\n2 6\ncheck [.] -> [v]\n",
+       {{"a", 2, 2, 1, 0, "", 0, "", 7}},
+       {}},
+      {"a step limit in a file of version 2",
+       kV2 + "task \"t\" steps 5\ncheck [.] -> [v]\n" + Good("b"),
+       {{"t", 2, 0, 0, 0, "", 2, "a step limit needs version 3"}, GoodEntry("b", 4)},
+       {}},
+      {"a step limit that cannot be read",
+       kV3 + "program \"a\" steps 0\n1 4 2\n2 6\ncheck [.] -> [v]\n" + Good("b"),
+       {{"a", 2, 2, 0, 0, "", 2, "a whole number from 1"}, GoodEntry("b", 6)},
+       {}},
+      {"a task of version 1 with a step limit: the version of the task told",
+       kV1 + "task \"t\" steps 5\n",
+       {{"t", 2, 0, 0, 0, "", 2, "a task needs version 2"}},
+       {}},
+      {"a task of version 1 whose name cannot be read: both told",
+       kV1 + "task #t\"\n" + "program \"a\"\n1 6\n",
+       {{"a", 3, 1, 0}},
+       {{2, "a task needs version 2"}, {2, "must stand in double quotes"}}},
       {"a comment not in UTF-8",
        kV2 + "# caf\xe9\n" + Good("a"),
        {GoodEntry("a", 3)},
@@ -186,6 +208,7 @@ TEST(CatalogueForChecks, KeepsEachFaultWithItsEntryAndReadsOn) {
       EXPECT_EQ(got.line, want.line);
       EXPECT_EQ(got.op.size(), want.commands);
       EXPECT_EQ(got.checks.size(), want.checks);
+      EXPECT_EQ(got.steps, want.steps);
       EXPECT_EQ(trouble.commands.line, want.commands_fault) << trouble.commands.what;
       EXPECT_NE(trouble.commands.what.find(want.commands_says), std::string::npos)
           << trouble.commands.what;
@@ -212,7 +235,7 @@ TEST(CatalogueForChecks, FailsOnlyAFileThatIsNoCatalogueAtAll) {
       {"an empty file", "", 1, "not a postmachine catalogue"},
       {"another first line", "postmachine catalog 2\n" + Good("a"), 1,
        "not a postmachine catalogue"},
-      {"a newer version", "postmachine catalogue 3\n" + Good("a"), 1, "a newer catalogue format"},
+      {"a newer version", "postmachine catalogue 4\n" + Good("a"), 1, "a newer catalogue format"},
       {"a first line not in UTF-8", "postmachine catalogue 2\xff\n" + Good("a"), 1,
        "not a postmachine catalogue"},
       {"over 1 MiB", kV2 + Good("a") + std::string(kMaxCatalogueBytes, '#'), 0,
@@ -247,7 +270,7 @@ bool SameText(const CatalogueText& a, const CatalogueText& b) {
   for (std::size_t i = 0; i < a.programs.size(); ++i) {
     const CatalogueProgram &x = a.programs[i], &y = b.programs[i];
     if (x.name != y.name || x.op != y.op || x.next != y.next || x.alt != y.alt ||
-        x.notes != y.notes || x.task != y.task || x.line != y.line ||
+        x.notes != y.notes || x.task != y.task || x.line != y.line || x.steps != y.steps ||
         x.checks.size() != y.checks.size())
       return false;
     for (std::size_t k = 0; k < x.checks.size(); ++k)
@@ -374,6 +397,11 @@ const char* const kLines[] = {
     "# \xe9t\xe9",
     "2 6\r",
     "postmachine catalogue 2",
+    "postmachine catalogue 3",
+    "task \"s\" steps 5",
+    "program \"n1\" steps 9",
+    "program \"n2\" steps 0",
+    "task \"s\" steps",
 };
 
 const char kBytes[] = {'\xff', '\r', '"', ',', '9', ' ', '\n', 'x', '#', '0', '\\', '\t'};
@@ -416,17 +444,22 @@ class Mutator {
 
   // A good file of up to `entries` programs and tasks with checks.
   std::string GoodFile(int entries) {
-    std::string file = kV2;
+    // Half of them of version 3, some entries there with step limits.
+    const bool limits = Pick(0, 1) == 0;
+    std::string file = limits ? kV3 : kV2;
+    auto limit = [&] {
+      return limits && Pick(0, 2) == 0 ? " steps " + std::to_string(Pick(1, 99)) : "";
+    };
     int programs = 0;
     for (int i = 0; i < entries; ++i) {
       if (Pick(0, 2) == 0) file += "\n# " + std::to_string(i) + "\n";
       const bool task = programs == kCatalogueCapacity || Pick(0, 3) == 0;
       const std::string name = "n" + std::to_string(Pick(0, 9));
       if (task) {
-        file += "task \"t" + std::to_string(i) + "\"\n";
+        file += "task \"t" + std::to_string(i) + "\"" + limit() + "\n";
       } else {
         ++programs;
-        file += "program \"" + name + "\"\n";
+        file += "program \"" + name + "\"" + limit() + "\n";
         const int commands = Pick(0, 3);
         for (int c = 1; c <= commands; ++c)
           file +=

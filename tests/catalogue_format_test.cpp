@@ -120,7 +120,7 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
       {"another first line", "postmachine catalog 1\n", 1, "not a postmachine catalogue"},
       {"version 0", "postmachine catalogue 0\n", 1, "not a postmachine catalogue"},
       {"a newer version", "postmachine catalogue 12\n", 1,
-       "a newer catalogue format (12); this postmachine reads versions 1 to 2"},
+       "a newer catalogue format (12); this postmachine reads versions 1 to 3"},
       {"a version past any width", "postmachine catalogue 99999999999999999999\n", 1,
        "a newer catalogue format (99999999999999999999)"},
       {"a version with a leading zero", "postmachine catalogue 01\n", 1,
@@ -304,7 +304,76 @@ TEST(CatalogueFormat, RefusesABadCheckOrTaskWithItsLine) {
       {"a task of a program's name", v2 + "program \"p\"\n1 6\ntask \"p\"\n", 4,
        "a task of the name of a program or task before it"},
       {"two tasks of one name", v2 + "task \"t\"\ntask \"t\"\n", 3, "a task of the name"},
-      {"a version past 2", "postmachine catalogue 3\n", 1, "a newer catalogue format (3)"},
+      {"a version past 3", "postmachine catalogue 4\n", 1, "a newer catalogue format (4)"},
+  };
+  for (const BadFile& c : cases) {
+    CatalogueText text;
+    CatalogueError error;
+    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
+    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
+    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
+    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
+                             [](char byte) { return byte >= 0 && byte < 32; }))
+        << c.what << ": the message quotes a control character raw";
+  }
+}
+
+// A step limit after an entry's name, written back where it stood, and the file as version 3
+// only while one is there.
+TEST(CatalogueFormat, ReadsAStepLimitAndWritesItBackAsVersion3) {
+  const std::string file =
+      "postmachine catalogue 3\n"
+      "\n"
+      "program \"p\" steps 12\n"
+      "1 6\n"
+      "check [v] -> [v]\n"
+      "\n"
+      "task \"t\"\tsteps  999999999999 \n"
+      "check [.] -> [v]\n"
+      "\n"
+      "task \"u\"\n"
+      "check [.] -> [v]\n";
+  CatalogueText text = Parsed(file);
+  ASSERT_EQ(text.programs.size(), 3u);
+  EXPECT_EQ(text.programs[0].steps, 12);
+  EXPECT_EQ(text.programs[1].steps, kMaxCatalogueSteps);
+  EXPECT_EQ(text.programs[2].steps, 0);
+  const std::string written = FormatCatalogue(text);
+  EXPECT_EQ(written,
+            "postmachine catalogue 3\n\nprogram \"p\" steps 12\n1 6\ncheck [v] -> [v]\n\n"
+            "task \"t\" steps 999999999999\ncheck [.] -> [v]\n\ntask \"u\"\ncheck [.] -> [v]\n");
+  EXPECT_EQ(FormatCatalogue(Parsed(written)), written);
+  // A task alone with its limit and no checks is kept as well.
+  EXPECT_EQ(Parsed("postmachine catalogue 3\ntask \"t\" steps 5\n").programs.at(0).steps, 5);
+  // Without a limit, what it was before.
+  text.programs[0].steps = text.programs[1].steps = 0;
+  EXPECT_EQ(FormatCatalogue(text).substr(0, 24), "postmachine catalogue 2\n");
+  text.programs = {text.programs[0]};
+  text.programs[0].checks.clear();
+  EXPECT_EQ(FormatCatalogue(text).substr(0, 24), "postmachine catalogue 1\n");
+}
+
+TEST(CatalogueFormat, RefusesABadStepLimitWithItsLine) {
+  const std::string v3 = "postmachine catalogue 3\n";
+  const BadFile cases[] = {
+      {"a limit in version 1", Header() + "program \"p\" steps 5\n1 6\n", 2,
+       "a step limit needs version 3 of the format: write \"postmachine catalogue 3\""},
+      {"a limit in version 2", "postmachine catalogue 2\ntask \"t\" steps 5\n", 2,
+       "a step limit needs version 3 of the format: write \"postmachine catalogue 3\""},
+      {"a task's limit in version 1", Header() + "task \"t\" steps 5\n", 2,
+       "a task needs version 2"},
+      {"no number", v3 + "task \"t\" steps\n", 2, "a step limit is written \"steps N\""},
+      {"two numbers", v3 + "task \"t\" steps 5 6\n", 2, "a step limit is written"},
+      {"zero", v3 + "task \"t\" steps 0\n", 2, "a whole number from 1 to 999999999999: \"0\""},
+      {"a sign", v3 + "task \"t\" steps +5\n", 2, "a whole number from 1"},
+      {"a minus", v3 + "task \"t\" steps -5\n", 2, "a whole number from 1"},
+      {"an exponent", v3 + "task \"t\" steps 1e3\n", 2, "a whole number from 1"},
+      {"past the most", v3 + "task \"t\" steps 1000000000000\n", 2, "a whole number from 1"},
+      {"past any width", v3 + "task \"t\" steps 99999999999999999999999\n", 2,
+       "a whole number from 1"},
+      {"a control character", v3 + "task \"t\" steps 5\033\n", 2, "\"5\\e\""},
+      {"another word", v3 + "task \"t\" limit 5\n", 2, "text after the program's name"},
+      {"glued to the name", v3 + "task \"t\"steps 5\n", 2, "text after the program's name"},
   };
   for (const BadFile& c : cases) {
     CatalogueText text;

@@ -1,7 +1,7 @@
 // Whatever the store writes, the reader reads back to the same catalogue: random sequences of
 // what the entry screen does to a catalogue (store, store under a name already there, delete,
-// restore, the next start), from random files with tasks, checks, the longest names, and
-// catalogues near their limits of entries and of bytes.
+// restore, the next start), from random files with tasks, checks, step limits, the longest names,
+// and catalogues near their limits of entries and of bytes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,6 +40,15 @@ ChecksByName ChecksOf(const CatalogueText& text) {
   return checks;
 }
 
+// The step limits by name: a file gives one name one at most, and whatever the store does
+// keeps it with the name.
+std::map<std::string, std::int64_t> StepsOf(const CatalogueText& text) {
+  std::map<std::string, std::int64_t> steps;
+  for (const CatalogueProgram& program : text.programs)
+    if (program.steps > 0) steps[program.name] = program.steps;
+  return steps;
+}
+
 class Walk {
  public:
   explicit Walk(unsigned seed) : random_(seed) {}
@@ -52,6 +61,7 @@ class Walk {
     CatalogueError error;
     if (!ParseCatalogue(file, read, error)) return;
     checks_ = ChecksOf(read);
+    steps_ = StepsOf(read);
     Start(file);
     const int steps = Pick(5, 40);
     for (int step = 0; step < steps && !testing::Test::HasFailure(); ++step) {
@@ -91,14 +101,21 @@ class Walk {
   std::string RandomFile() {
     static const char* const kChecks[] = {"check [.] -> [v]\n", "check .[v] -> [v]v\n",
                                           "check [v] ~> v\n", "check [v]v -> fault\n"};
-    std::string file = "postmachine catalogue 2\n";
+    // Half the files of version 3, where an entry of a name that has none yet may have a limit.
+    const bool limits = Pick(0, 1) == 0;
+    std::set<std::string> limited;
+    std::string file = limits ? "postmachine catalogue 3\n" : "postmachine catalogue 2\n";
     const int entries = Pick(0, 1) ? Pick(0, 8) : Pick(50, static_cast<int>(kMaxCatalogueEntries));
     int programs = 0;
     for (int i = 0; i < entries; ++i) {
       file += "\n";
       if (Pick(0, 3) == 0) file += "# note " + std::to_string(i) + "\n";
       const bool task = programs == kCatalogueCapacity || Pick(0, 1);
-      file += std::string(task ? "task " : "program ") + Quoted(Name()) + "\n";
+      const std::string name = Name();
+      file += std::string(task ? "task " : "program ") + Quoted(name);
+      if (limits && Pick(0, 2) == 0 && limited.insert(name).second)
+        file += " steps " + std::to_string(Pick(0, 1) ? Pick(1, 1000) : kMaxCatalogueSteps);
+      file += "\n";
       if (!task) {
         ++programs;
         const int commands = Pick(0, 3);
@@ -151,6 +168,7 @@ class Walk {
       if (!program.task) programs.push_back(program.name);
     EXPECT_EQ(programs, names);
     EXPECT_EQ(ChecksOf(text), checks_) << "checks lost or gained";
+    EXPECT_EQ(StepsOf(text), steps_) << "step limits lost or gained";
   }
 
   // A new program, as the entry screen takes it when there is room for it.
@@ -199,6 +217,7 @@ class Walk {
   std::unique_ptr<MemoryStore> store_;
   MachineState st_;
   ChecksByName checks_;
+  std::map<std::string, std::int64_t> steps_;
 };
 
 void Walks(unsigned first_seed, int count) {

@@ -135,25 +135,25 @@ TEST_F(CheckMode, TheGradeSheet) {
       {"commas",
        {"good.pmc", "wrong.pmc"},
        ',',
-       {"good.pmc,2,1,3,3,", "wrong.pmc,0,нет программы,0,3,"}},
-      {"semicolons", {"good.pmc"}, ';', {"good.pmc,2,1,3,3,"}},
+       {"good.pmc,2,1,3,3,2,1,,", "wrong.pmc,0,нет программы,0,3,,,,"}},
+      {"semicolons", {"good.pmc"}, ';', {"good.pmc,2,1,3,3,2,1,,"}},
       {"an unreadable file",
        {"missing.pmc"},
        ',',
-       {"missing.pmc,ошибка файла,ошибка файла,0,3," + Path("missing.pmc") +
+       {"missing.pmc,ошибка файла,ошибка файла,0,3,,,," + Path("missing.pmc") +
         ": No such file or directory"}},
       {"a program that cannot be read",
        {"bad.pmc", "good.pmc"},
        ',',
-       {"bad.pmc,программа не прочитана,нет программы,0,3," + Path("bad.pmc") +
+       {"bad.pmc,программа не прочитана,нет программы,0,3,,,," + Path("bad.pmc") +
             ":3: code 7 is not one of 1 to 6",
-        "good.pmc,2,1,3,3,"}},
+        "good.pmc,2,1,3,3,2,1,,"}},
   };
   for (const SheetCase& c : cases) {
     const CheckModeResult result = Run(c.files, true, c.separator);
     std::string expected =
         "\xEF\xBB\xBF"
-        "file,a (2),\"'=b (1)\",passed,checks,reason\r\n";
+        "file,a (2),\"'=b (1)\",passed,checks,a: steps,\"'=b: steps\",same as,reason\r\n";
     for (const std::string& row : c.rows) expected += Path("") + row + "\r\n";
     std::replace(expected.begin(), expected.end(), ',', c.separator);
     EXPECT_EQ(result.out, expected) << c.what;
@@ -178,7 +178,8 @@ TEST_F(CheckMode, AFaultInOneProgramCostsThatProgramOnly) {
        "postmachine catalogue 2\n" + a + "program \"draft\"\n1 3 2,7\n2 6\n" + b,
        true,
        0,
-       {"student.pmc: 3 of 3 checks passed\n  \"a\": 2/2\n  \"=b\": 1/1\n"}},
+       {"student.pmc: 3 of 3 checks passed\n  \"a\": 2/2 (steps: 2, 2)\n  \"=b\": 1/1 (steps: "
+        "1)\n"}},
       {"a typo in the student's own check line, graded on the tasks",
        "postmachine catalogue 2\n" + a + "check [.] => [v]\n" + b,
        true,
@@ -189,7 +190,7 @@ TEST_F(CheckMode, AFaultInOneProgramCostsThatProgramOnly) {
            "check [v] -> fault\ncheck [v] ->\n",
        false,
        1,
-       {"student.pmc: 1 of 2 checks passed\n  \"a\": 1/1\n  \"=b\": 0/1\n    ",
+       {"student.pmc: 1 of 2 checks passed\n  \"a\": 1/1 (steps: 2)\n  \"=b\": 0/1\n    ",
         "student.pmc:10: a check is written"}},
       {"the only check of a program cannot be read, graded on its own checks",
        "postmachine catalogue 2\n" + a + "check [.] => [v]\n" + b + "check [v] -> fault\n",
@@ -294,6 +295,128 @@ TEST_F(CheckMode, TheReportEscapesControlCharactersInAFileName) {
   const CheckModeResult result = Run({"a\x1b[2Jb.pmc"}, false);
   EXPECT_NE(result.out.find(Path("a\\e[2Jb.pmc") + ": "), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+}
+
+// A task's step limit ends its checks' runs; --steps, when given, ends every run instead. A
+// student's limit counts for the student's own checks only.
+TEST_F(CheckMode, AStepLimitOfATaskAndTheOneOfTheCommandLine) {
+  // "a" takes 2 steps on each of its checks.
+  const std::string limited =
+      "postmachine catalogue 3\ntask \"a\" steps 1\ncheck [.] -> [v]\ncheck [.]. -> [v].\n";
+  const std::string own_limit =
+      "postmachine catalogue 3\nprogram \"a\" steps 1\n1 4 2\n2 6\ncheck [.] -> [v]\n";
+  const struct {
+    const char* what;
+    std::string tasks;  // "": graded on the file's own checks
+    std::string file;
+    std::optional<std::int64_t> steps;  // --steps
+    std::int64_t default_steps;         // the options' steps when --steps is not given
+    int code;
+    std::string said;
+  } cases[] = {
+      {"the task's limit", limited, kGood, std::nullopt, 1000, 1, "no stop within 1 step"},
+      {"--steps over the task's limit", limited, kGood, 2, 1000, 0, "\"a\": 2/2 (steps: 2, 2)"},
+      {"--steps below what the task allows", kTasks, kGood, 1, 1000, 1, "no stop within 1 step"},
+      {"no limit: the default", kTasks, kGood, std::nullopt, kDefaultStepLimit, 0, "2/2"},
+      {"a program's own limit", "", own_limit, std::nullopt, 1000, 1, "no stop within 1 step"},
+      {"--steps over a program's own limit", "", own_limit, 3, 1000, 0, "1/1 (steps: 2)"},
+      {"a student's limit is not the teacher's", kTasks, own_limit, std::nullopt, 1000, 1,
+       "\"a\": 2/2 (steps: 2, 2)"},
+  };
+  for (const auto& c : cases) {
+    Write("tasks.pmc", c.tasks);
+    Write("work.pmc", c.file);
+    CheckOptions options;
+    if (!c.tasks.empty()) options.tasks = Path("tasks.pmc");
+    options.files = {Path("work.pmc")};
+    options.steps = c.steps.value_or(c.default_steps);
+    options.steps_given = c.steps.has_value();
+    const CheckModeResult result = RunCheckMode(options);
+    EXPECT_EQ(result.code, c.code) << c.what << ":\n" << result.out << result.err;
+    EXPECT_NE(result.out.find(c.said), std::string::npos) << c.what << ":\n" << result.out;
+  }
+}
+
+// Programs of a task that are the same command for command are named together, whatever their
+// notes and checks; one command's address apart, they are not.
+TEST_F(CheckMode, TheSameProgramsOfATaskAreNamedTogether) {
+  Write("copy.pmc",
+        "postmachine catalogue 2\n# mine\nprogram \"a\"\n1 4 2\n2 6\ncheck [v] -> fault\n");
+  // "a" with the stop's address written out is the same program as it is read.
+  Write("third.pmc",
+        "postmachine catalogue 1\nprogram \"a\"\n1 4 2\n2 6 -\nprogram \"=b\"\n1 5 1\n");
+  // The same commands, one address apart.
+  Write("apart.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 4 1\n2 6\n");
+  const CheckModeResult report = Run({"good.pmc", "copy.pmc", "apart.pmc", "third.pmc"}, true);
+  const std::string same = "the same program as in ";
+  for (const auto& [file, others] : std::vector<std::pair<std::string, std::string>>{
+           {"good.pmc", Path("copy.pmc") + ", " + Path("third.pmc")},
+           {"copy.pmc", Path("good.pmc") + ", " + Path("third.pmc")},
+           {"third.pmc", Path("good.pmc") + ", " + Path("copy.pmc")}}) {
+    const std::size_t at = report.out.find(Path(file) + ": ");
+    ASSERT_NE(at, std::string::npos) << report.out;
+    EXPECT_EQ(report.out.find("    " + same + others + "\n", at) + 4, report.out.find(same, at))
+        << file << ":\n"
+        << report.out;
+  }
+  const std::size_t apart = report.out.find(Path("apart.pmc") + ": ");
+  EXPECT_EQ(report.out.find(same, apart),
+            report.out.find(same, report.out.find(Path("third.pmc") + ": ")))
+      << report.out;
+  EXPECT_EQ(report.out.find(Path("apart.pmc"), apart + 1), std::string::npos) << report.out;
+  // Two jumps apart in their second address only.
+  Write("jump1.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,1\n2 6\n");
+  Write("jump2.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,2\n2 6\n");
+  EXPECT_EQ(Run({"jump1.pmc", "jump2.pmc"}, true).out.find(same), std::string::npos);
+  Write("jump2.pmc", "postmachine catalogue 1\nprogram \"a\"\n1 3 2,1\n2 6\n");
+  EXPECT_NE(Run({"jump1.pmc", "jump2.pmc"}, true).out.find(same), std::string::npos);
+  // "=b": good.pmc's and third.pmc's are not alike, and the grades tell "a" only.
+  CheckOptions options;
+  options.tasks = Path("tasks.pmc");
+  options.files = {Path("good.pmc"), Path("apart.pmc"), Path("third.pmc")};
+  options.csv = ',';
+  const CheckModeResult sheet = RunCheckMode(options);
+  EXPECT_NE(sheet.out.find(",\"\"\"a\"\": " + Path("third.pmc") + "\",\r\n"), std::string::npos)
+      << sheet.out;
+  EXPECT_NE(sheet.out.find(",\"\"\"a\"\": " + Path("good.pmc") + "\",\r\n"), std::string::npos)
+      << sheet.out;
+}
+
+// --json: the whole result on standard output, its strings escaped as JSON has them, and the
+// same exit code as the report's.
+TEST_F(CheckMode, TheResultAsJson) {
+  Write("a\x1b\"b.pmc", kGood);
+  CheckOptions options;
+  options.tasks = Path("tasks.pmc");
+  options.files = {Path("a\x1b\"b.pmc"), Path("wrong.pmc"), Path("good.pmc"), Path("missing.pmc")};
+  options.json = true;
+  const CheckModeResult result = RunCheckMode(options);
+  EXPECT_EQ(result.code, 2);
+  const std::string& json = result.out;
+  EXPECT_EQ(json.rfind("{\n  \"format\": \"postmachine-check\",\n  \"version\": 1,\n", 0), 0u)
+      << json;
+  for (const std::string& part : {
+           "\"file\": \"" + Path("a\\\\e\\\"b.pmc") + "\"",
+           "\"tasks_file\": \"" + Path("tasks.pmc") + "\"",
+           std::string("\"verdict\": \"wrong-cells\""),
+           std::string("\"failure\": \"wrong cells: stopped after 3 steps\""),
+           std::string("\"got\": \".[v]\""),
+           std::string(
+               "\"passed_steps\": [\n                2,\n                2\n              ]"),
+           "\"same_programs\": [\n    {\n      \"task\": \"a\",\n      \"programs\": [\n        "
+           "{\n          "
+           "\"file\": \"" +
+               Path("a\\\\e\\\"b.pmc") +
+               "\",\n          \"line\": 2\n        },\n        {\n"
+               "          \"file\": \"" +
+               Path("good.pmc") + "\",",
+           "\"error\": \"" + Path("missing.pmc") + ": No such file or directory\"",
+           std::string(
+               "\"summary\": {\n    \"files\": 4,\n    \"unread_files\": 1,\n    \"checks\": 12,\n"
+               "    \"passed\": 6\n  },\n  \"exit_code\": 2\n}\n"),
+       })
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\nin:\n" << json;
+  EXPECT_EQ(json.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

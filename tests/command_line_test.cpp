@@ -162,6 +162,40 @@ TEST(CommandLine, ReadsTheWorkbookOfTheCheckMode) {
   EXPECT_NE(UsageText().find("--xlsx"), std::string::npos);
 }
 
+// --json instead of the report, never beside the CSV: both would be written on standard output.
+// Whether --steps was given is told apart from its default.
+TEST(CommandLine, ReadsJsonAndWhetherStepsWasGiven) {
+  using Action = CommandLine::Action;
+  const struct {
+    std::vector<const char*> arguments;
+    Action action;
+    bool json;
+    bool steps_given;
+  } cases[] = {
+      {{"--check", "--json", "a"}, Action::kCheck, true, false},
+      {{"--check", "a", "--json", "--xlsx", "g"}, Action::kCheck, true, false},
+      {{"--check", "a"}, Action::kCheck, false, false},
+      {{"--check", "--steps", "10000000", "a"}, Action::kCheck, false, true},
+      {{"--check", "--steps=5", "--json", "a"}, Action::kCheck, true, true},
+      {{"--check", "--json", "--csv", "a"}, Action::kWrongUse, false, false},
+      {{"--check", "--csv=;", "a", "--json"}, Action::kWrongUse, false, false},
+      {{"--check", "--json=1", "a"}, Action::kWrongUse, false, false},
+      {{"--json", "a"}, Action::kWrongUse, false, false},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown << line.error;
+    if (c.action != Action::kCheck) continue;
+    EXPECT_EQ(line.check.json, c.json) << shown;
+    EXPECT_EQ(line.check.steps_given, c.steps_given) << shown;
+  }
+  EXPECT_NE(Parsed({"--check", "--json", "--csv", "a"}).error.find("--json and --csv"),
+            std::string::npos);
+  EXPECT_NE(UsageText().find("--json"), std::string::npos);
+}
+
 TEST(CommandLine, AWrongWordIsQuotedWithItsControlCharactersEscaped) {
   const char* argv[] = {"postmachine", "-\033]0;owned\a"};
   EXPECT_EQ(ParseCommandLine(2, argv).error, "unknown option -\\e]0;owned\\x07");

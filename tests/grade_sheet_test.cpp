@@ -93,3 +93,97 @@ TEST(NearNames, CaseYoBlanksLookAlikesAndOneLetterAreNear) {
 
 }  // namespace
 }  // namespace pm
+
+namespace pm {
+namespace {
+
+CheckedCheck Ran(bool passed, std::int64_t steps) {
+  CheckedCheck c;
+  c.outcome.steps = steps;
+  c.outcome.verdict = passed ? CheckOutcome::Verdict::kPassed : CheckOutcome::Verdict::kWrongCells;
+  return c;
+}
+
+GradedProgram Program(std::string commands, std::vector<CheckedCheck> checks = {}) {
+  GradedProgram program;
+  program.line = 2;
+  program.commands = std::move(commands);
+  program.checks = std::move(checks);
+  return program;
+}
+
+CheckedFile File(std::string name, std::vector<CheckedProgram> columns) {
+  CheckedFile file;
+  file.file = std::move(name);
+  file.programs = std::move(columns);
+  return file;
+}
+
+CheckedProgram Column(std::string name, std::vector<GradedProgram> programs) {
+  CheckedProgram column;
+  column.name = std::move(name);
+  column.checks.resize(programs.empty() ? 0 : programs[0].checks.size());
+  column.programs = std::move(programs);
+  return column;
+}
+
+// The grades tell per task the most steps a passed check took, as a number, or nothing; the
+// checks table the steps of every run.
+TEST(GradeSheet, TheStepsOfThePassedChecks) {
+  const std::vector<CheckedFile> files = {
+      File("f", {Column("a", {Program("1 6 0\n", {Ran(true, 3), Ran(false, 9), Ran(true, 5)})}),
+                 Column("b", {Program("1 6 0\n", {Ran(false, 4)})})}),
+  };
+  const GradeBook book = MakeGradeBook(files, {{"a", 3}, {"b", 1}});
+  const std::vector<std::string> header = {"file",     "a (3)",    "b (1)",   "passed", "checks",
+                                           "a: steps", "b: steps", "same as", "reason"};
+  EXPECT_EQ(book.grades.header, header);
+  ASSERT_EQ(book.grades.rows.size(), 1u);
+  EXPECT_EQ(book.grades.rows[0][5], GradeCell::Number(5));
+  EXPECT_EQ(book.grades.rows[0][6], GradeCell::Text(""));
+  EXPECT_EQ(book.checks.header[6], "steps");
+  std::vector<GradeCell> steps;
+  for (const auto& row : book.checks.rows) steps.push_back(row[6]);
+  EXPECT_EQ(steps, (std::vector<GradeCell>{GradeCell::Number(3), GradeCell::Number(9),
+                                           GradeCell::Number(5), GradeCell::Number(4)}));
+}
+
+// Programs of one name alike command for command, one a file; a program without commands, or
+// of another name, is alike with none.
+TEST(SamePrograms, OneProgramAFileOfOneNameWithCommands) {
+  std::vector<CheckedFile> files = {
+      File("one", {Column("a", {Program("1 6 0\n")}), Column("b", {Program("")})}),
+      // Two alike in one file: the first is the file's.
+      File("two",
+           {Column("a", {Program("1 6 0\n"), Program("1 6 0\n")}), Column("b", {Program("")})}),
+      File("other", {Column("a", {Program("1 4 2\n2 6 0\n")}), Column("b", {Program("1 6 0\n")})}),
+      File("three", {Column("a", {Program("1 4 2\n2 6 0\n")})}),
+  };
+  files.push_back(CheckedFile{});
+  files.back().file = "unread";
+  files.back().error = "unread: no";
+  NameSamePrograms(files);
+  const std::vector<SamePrograms> groups = FindSamePrograms(files);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].name, "a");
+  ASSERT_EQ(groups[0].programs.size(), 2u);
+  EXPECT_EQ(groups[0].programs[0].file, 0u);
+  EXPECT_EQ(groups[0].programs[1].file, 1u);
+  EXPECT_EQ(groups[0].programs[1].program, 0u);
+  EXPECT_EQ(groups[1].programs.size(), 2u);
+  EXPECT_EQ(groups[1].programs[0].file, 2u);
+  EXPECT_EQ(groups[1].programs[1].file, 3u);
+  EXPECT_EQ(files[0].programs[0].programs[0].same_in, std::vector<std::string>{"two"});
+  EXPECT_EQ(files[1].programs[0].programs[0].same_in, std::vector<std::string>{"one"});
+  EXPECT_TRUE(files[1].programs[0].programs[1].same_in.empty());
+  EXPECT_TRUE(files[0].programs[1].programs[0].same_in.empty());
+  EXPECT_TRUE(files[2].programs[1].programs[0].same_in.empty());
+  EXPECT_EQ(files[3].programs[0].programs[0].same_in, std::vector<std::string>{"other"});
+  const GradeBook book = MakeGradeBook(files, {{"a", 0}, {"b", 0}});
+  EXPECT_EQ(book.grades.rows[0][7], GradeCell::Text("\"a\": two"));
+  EXPECT_EQ(book.grades.rows[2][7], GradeCell::Text("\"a\": three"));
+  EXPECT_EQ(book.grades.rows[4][7], GradeCell::Text(""));
+}
+
+}  // namespace
+}  // namespace pm

@@ -23,9 +23,15 @@
 // on a mark or erase fault); tapes as catalogue/tape_notation.h writes them. `task "NAME"` is a
 // program without commands: its notes and checks wait for a program of that name. A file
 // with a check or a task is written as version 2, any other as version 1, so that older
-// postmachines go on reading it. Pure code: no file is touched here.
+// postmachines go on reading it.
+//
+// Version 3 adds a step limit to a program or a task, after its name: `task "NAME" steps N`.
+// Its checks' runs without a stop end after N steps instead of the check mode's default (its
+// --steps stands over every file's). A file with a step limit is written as version 3, any
+// other as before. Pure code: no file is touched here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +44,9 @@ namespace pm {
 
 inline constexpr std::string_view kCatalogueFirstLine = "postmachine catalogue 1";
 inline constexpr std::string_view kCatalogueFirstLineWithChecks = "postmachine catalogue 2";
+inline constexpr std::string_view kCatalogueFirstLineWithSteps = "postmachine catalogue 3";
+// The most a step limit can be: as many digits as the check mode's --steps takes.
+inline constexpr std::int64_t kMaxCatalogueSteps = 999'999'999'999;
 inline constexpr std::size_t kMaxCatalogueBytes = 1 << 20;
 // Programs and tasks together: tasks take no slot, but a file of them stays a file a person
 // could write.
@@ -66,6 +75,8 @@ struct CatalogueProgram {
   std::vector<std::string> notes;
   std::vector<CatalogueCheck> checks;
   bool task = false;
+  // The step limit of its checks' runs, 1 to kMaxCatalogueSteps; 0: none of its own.
+  std::int64_t steps = 0;
   // The line of its `program` or `task` line in the file read; 0 for one made since. Where it
   // stood is no part of what it is: the writer leaves it out, and a catalogue read back from
   // what was written is the same catalogue whatever the lines.
@@ -76,6 +87,7 @@ struct CatalogueProgram {
 struct SlotExtras {
   std::vector<std::string> notes;
   std::vector<CatalogueCheck> checks;
+  std::int64_t steps = 0;
 };
 
 struct CatalogueText {

@@ -50,8 +50,9 @@ std::vector<std::string_view> LinesOf(std::string_view file) {
   return lines;
 }
 
-// The quoted name of a `program` line, in code-page bytes.
-std::string ParseName(std::string_view rest, int line) {
+// The quoted name of a `program` line, in code-page bytes; what follows it is handed back
+// in `after`.
+std::string ParseName(std::string_view rest, int line, std::string_view& after) {
   std::size_t i = rest.find_first_not_of(" \t");
   if (i == std::string_view::npos || rest[i] != '"')
     Fail(line, _("the program's name must stand in double quotes"));
@@ -66,7 +67,7 @@ std::string ParseName(std::string_view rest, int line) {
     }
     utf8 += rest[i];
   }
-  if (!IsBlank(rest.substr(i + 1))) Fail(line, _("text after the program's name"));
+  after = rest.substr(i + 1);
   std::string name;
   for (std::size_t k = 0; k < utf8.size();) {
     const std::size_t at = k;
@@ -205,16 +206,17 @@ std::vector<std::string> Trimmed(std::vector<std::string> notes) {
   return notes;
 }
 
-// "postmachine catalogue 1" or "... 2": the version; a later one is a file of a newer
+// "postmachine catalogue 1", "... 2" or "... 3": the version; a later one is a file of a newer
 // postmachine.
 int CheckFirstLine(std::string_view line) {
   const std::vector<std::string_view> words = WordsOf(line);
-  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLineWithChecks);
+  const std::vector<std::string_view> ours = WordsOf(kCatalogueFirstLineWithSteps);
   const std::string_view version = ours.back();
   if (words.size() == ours.size() && std::equal(ours.begin(), ours.end() - 1, words.begin())) {
     const std::string_view word = words.back();
     if (word == WordsOf(kCatalogueFirstLine).back()) return 1;
-    if (word == version) return 2;
+    if (word == WordsOf(kCatalogueFirstLineWithChecks).back()) return 2;
+    if (word == version) return 3;
     const bool number = word.find_first_not_of("0123456789") == std::string_view::npos;
     // Versions are whole numbers without leading zeros: a longer one is a later one.
     const bool later =
@@ -237,6 +239,27 @@ void CheckBytes(std::string_view line, int number) {
 
 bool IsNumbered(std::string_view word) {
   return word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "steps N" after an entry's name: the step limit of its checks' runs. 0 when nothing
+// follows the name.
+std::int64_t ParseStepLimit(std::string_view after, int line) {
+  const std::vector<std::string_view> words = WordsOf(after);
+  if (words.empty()) return 0;
+  if (words[0] != kCatalogueStepsWord || words[0].data() == after.data())
+    Fail(line, _("text after the program's name"));
+  if (words.size() != 2)
+    Fail(line, Format(_("a step limit is written \"%s N\" after the name"),
+                      std::string(kCatalogueStepsWord).c_str()));
+  // A 64-bit count on every build, the page's 32-bit one as well.
+  std::int64_t steps = 0;
+  const std::string_view word = words[1];
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), steps);
+  if (!IsNumbered(word) || error != std::errc() || end != word.data() + word.size() || steps < 1 ||
+      steps > kMaxCatalogueSteps)
+    Fail(line, Format(_("the step limit must be a whole number from 1 to %lld: \"%s\""),
+                      static_cast<long long>(kMaxCatalogueSteps), Printable(word).c_str()));
+  return steps;
 }
 
 // Where a fault met in reading for checks is kept: with no entry, or with the entry's
@@ -361,8 +384,8 @@ class Parser {
     // The limits are told at the first entry past them: read strictly, there is no second.
     if (task_) {
       version = Try([&] {
-        NeedVersion2(number,
-                     N_("a task needs version 2 of the format: write \"%s\" on the first line"));
+        NeedVersion(2, number,
+                    N_("a task needs version 2 of the format: write \"%s\" on the first line"));
       });
     } else if (++programs_ == kCatalogueCapacity + 1) {
       Step(Part::kNote, [&] {
@@ -378,14 +401,30 @@ class Parser {
                             static_cast<int>(kMaxCatalogueEntries)));
       });
     const std::size_t at = line.find(word) + word.size();
+    std::string_view after;
     if (std::optional<CatalogueError> fault = Try([&] {
           CheckLineBytes(line, number);
-          name_ = ParseName(line.substr(at), number);
+          name_ = ParseName(line.substr(at), number, after);
         })) {
+      // The version the task needs is told first, as the strict reading tells it: with no
+      // entry to keep it with, it is a note as well.
+      if (version) Keep(Part::kNote, std::move(*version));
       Keep(Part::kNote, std::move(*fault));
       unnamed_ = true;
       return;
     }
+    // A limit that cannot be read leaves the entry's checks without the runs they were written
+    // for: the entry stands, and its checks are not run. A task's missing version says so
+    // first.
+    std::optional<CatalogueError> limit = Try([&] {
+      steps_ = ParseStepLimit(after, number);
+      if (steps_ > 0)
+        NeedVersion(3, number,
+                    N_("a step limit needs version 3 of the format: write \"%s\" on the first "
+                       "line"));
+    });
+    if (limit) steps_ = 0;
+    if (!version) version = std::move(limit);
     line_ = number;
     names_.push_back({name_, number, task_});
     program_notes_ = std::move(notes_);
@@ -394,16 +433,19 @@ class Parser {
     if (version) Keep(Part::kChecks, std::move(*version));
   }
 
-  // `needs` says what needs version 2, and which first line gives it (its %s), untranslated.
-  void NeedVersion2(int number, const char* needs) const {
-    if (version_ < 2)
-      Fail(number, Format(_(needs), std::string(kCatalogueFirstLineWithChecks).c_str()));
+  // `needs` says what needs version `least` (2 or 3), and which first line gives it (its %s),
+  // untranslated.
+  void NeedVersion(int least, int number, const char* needs) const {
+    if (version_ < least)
+      Fail(number, Format(_(needs), std::string(least == 2 ? kCatalogueFirstLineWithChecks
+                                                           : kCatalogueFirstLineWithSteps)
+                                        .c_str()));
   }
 
   // "check BEFORE -> AFTER", "check BEFORE ~> PATTERN", "check BEFORE -> fault".
   void TakeCheck(const std::vector<std::string_view>& words, int number) {
-    NeedVersion2(number,
-                 N_("a check needs version 2 of the format: write \"%s\" on the first line"));
+    NeedVersion(2, number,
+                N_("a check needs version 2 of the format: write \"%s\" on the first line"));
     if (!in_program_) Fail(number, _("a check before the first program or task"));
     if (commands_ended_)
       Fail(number,
@@ -484,6 +526,7 @@ class Parser {
     text_.programs.back().checks = std::move(checks_);
     text_.programs.back().task = task_;
     text_.programs.back().line = line_;
+    text_.programs.back().steps = std::exchange(steps_, 0);
     if (checked_) checked_->troubles.push_back(std::exchange(trouble_, {}));
     checks_.clear();
     checks_begun_ = false;
@@ -513,6 +556,7 @@ class Parser {
   bool checks_begun_ = false;  // a check line, read or not, so no command may follow
   std::string name_;
   int line_ = 0;                 // the program's line
+  std::int64_t steps_ = 0;       // its step limit; 0: none
   bool commands_ended_ = false;  // a comment or a blank line after the program's commands
   std::vector<ParsedCommand> commands_;
   std::vector<std::string> program_notes_;  // the lines before the program

@@ -15,6 +15,7 @@ CatalogueText CatalogueOf(const MachineState& st, const PerSlot<SlotExtras>& ext
     program.name = st.ProgName[slot];
     program.notes = extras[slot].notes;
     program.checks = extras[slot].checks;
+    program.steps = extras[slot].steps;
     for (int p = 1; p < st.ProgLen[slot]; ++p) {
       program.op.push_back(st.LibOp[slot][p]);
       program.next.push_back(st.LibNext[slot][p]);
@@ -42,7 +43,7 @@ void PutIntoCatalogue(const CatalogueText& text, MachineState& st, PerSlot<SlotE
       st.LibNext[slot][p] = program.next[i];
       st.LibAlt[slot][p] = program.alt[i];
     }
-    extras[slot] = {program.notes, program.checks};
+    extras[slot] = {program.notes, program.checks, program.steps};
   }
   st.CurSlot = static_cast<std::int16_t>(slot + 1);
 }

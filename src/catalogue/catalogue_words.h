@@ -11,5 +11,6 @@ inline constexpr std::string_view kCatalogueCheckWord = "check";
 inline constexpr std::string_view kCatalogueAlignedArrow = "->";
 inline constexpr std::string_view kCatalogueShiftedArrow = "~>";
 inline constexpr std::string_view kCatalogueFaultWord = "fault";
+inline constexpr std::string_view kCatalogueStepsWord = "steps";
 
 }  // namespace pm

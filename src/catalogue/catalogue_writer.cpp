@@ -47,6 +47,16 @@ bool HasChecksOrTasks(const CatalogueText& text) {
                      [](const CatalogueProgram& p) { return p.task || !p.checks.empty(); });
 }
 
+bool HasStepLimits(const CatalogueText& text) {
+  return std::any_of(text.programs.begin(), text.programs.end(),
+                     [](const CatalogueProgram& p) { return p.steps > 0; });
+}
+
+std::string_view FirstLine(const CatalogueText& text) {
+  if (HasStepLimits(text)) return kCatalogueFirstLineWithSteps;
+  return HasChecksOrTasks(text) ? kCatalogueFirstLineWithChecks : kCatalogueFirstLine;
+}
+
 }  // namespace
 
 std::string CheckNotation(const CatalogueCheck& check) {
@@ -64,14 +74,15 @@ std::string CheckNotation(const CatalogueCheck& check) {
 }
 
 std::string FormatCatalogue(const CatalogueText& text) {
-  std::string out =
-      std::string(HasChecksOrTasks(text) ? kCatalogueFirstLineWithChecks : kCatalogueFirstLine) +
-      "\n";
+  std::string out = std::string(FirstLine(text)) + "\n";
   for (const CatalogueProgram& program : text.programs) {
     out += "\n";
     AppendNotes(out, program.notes);
     out += std::string(program.task ? kCatalogueTaskWord : kCatalogueProgramWord) + " " +
-           QuotedName(program.name) + "\n";
+           QuotedName(program.name);
+    if (program.steps > 0)
+      out += " " + std::string(kCatalogueStepsWord) + " " + std::to_string(program.steps);
+    out += "\n";
     if (!program.task)
       for (std::size_t i = 0; i < program.op.size(); ++i) AppendCommand(out, program, i);
     for (const CatalogueCheck& check : program.checks) out += CheckNotation(check) + "\n";

@@ -6,14 +6,16 @@ namespace pm {
 
 namespace {
 
-// The notes and checks of an entry of the same name taken into these: a task is waiting for a
-// program of its name, so when one is there already it takes them, as a program stored under
-// the task's name would.
-void Join(std::vector<std::string>& notes, std::vector<CatalogueCheck>& checks,
+// The notes, checks and step limit of an entry of the same name taken into these: a task is
+// waiting for a program of its name, so when one is there already it takes them, as a program
+// stored under the task's name would. A limit of its own stays: the checks it was set for are
+// its own.
+void Join(std::vector<std::string>& notes, std::vector<CatalogueCheck>& checks, std::int64_t& steps,
           CatalogueProgram&& from) {
   if (!notes.empty() && !from.notes.empty()) notes.emplace_back();
   notes.insert(notes.end(), from.notes.begin(), from.notes.end());
   checks.insert(checks.end(), from.checks.begin(), from.checks.end());
+  if (steps == 0) steps = from.steps;
 }
 
 // A program of as many commands as a program may have, each as wide as a command is written:
@@ -59,10 +61,11 @@ void TextCatalogueStore::Fill(MachineState& st) {
 void TextCatalogueStore::Leave(const MachineState& st, CatalogueProgram task) {
   for (int slot = 1; slot < st.CurSlot && slot <= kCatalogueCapacity; ++slot)
     if (st.ProgName[slot] == task.name)
-      return Join(extras_[slot].notes, extras_[slot].checks, std::move(task));
+      return Join(extras_[slot].notes, extras_[slot].checks, extras_[slot].steps, std::move(task));
   const auto waiting = std::find_if(tasks_.begin(), tasks_.end(),
                                     [&](const CatalogueProgram& t) { return t.name == task.name; });
-  if (waiting != tasks_.end()) return Join(waiting->notes, waiting->checks, std::move(task));
+  if (waiting != tasks_.end())
+    return Join(waiting->notes, waiting->checks, waiting->steps, std::move(task));
   task.task = true;
   task.op.clear();
   task.next.clear();
@@ -76,18 +79,19 @@ void TextCatalogueStore::FollowSlots(const MachineState& st) {
     const std::string name = slot < st.CurSlot ? st.ProgName[slot] : std::string();
     if (name == seen_[slot]) continue;
     SlotExtras& extras = extras_[slot];
-    if (!seen_[slot].empty() && !extras.checks.empty()) {
+    if (!seen_[slot].empty() && (!extras.checks.empty() || extras.steps > 0)) {
       CatalogueProgram task;
       task.name = seen_[slot];
       task.notes = std::move(extras.notes);
       task.checks = std::move(extras.checks);
+      task.steps = extras.steps;
       left.push_back(std::move(task));
     }
     extras = {};
     const auto waiting = std::find_if(tasks_.begin(), tasks_.end(),
                                       [&](const CatalogueProgram& t) { return t.name == name; });
     if (!name.empty() && waiting != tasks_.end()) {
-      extras = {std::move(waiting->notes), std::move(waiting->checks)};
+      extras = {std::move(waiting->notes), std::move(waiting->checks), waiting->steps};
       tasks_.erase(waiting);
     }
     seen_[slot] = name;
@@ -114,6 +118,7 @@ bool TextCatalogueStore::HasRoomFor(const MachineState& st, const std::string& n
   if (waiting != text.programs.end()) {
     widest.notes = std::move(waiting->notes);
     widest.checks = std::move(waiting->checks);
+    widest.steps = waiting->steps;
     *waiting = std::move(widest);
   } else {
     if (text.programs.size() >= kMaxCatalogueEntries) return false;

@@ -74,12 +74,20 @@ bool OneEditApart(const std::string& a, const std::string& b) {
   return shorter.compare(i + skip, std::string::npos, longer, i + 1, std::string::npos) == 0;
 }
 
+// The program's commands as GradedProgram::commands keeps them.
+std::string CommandsText(const CatalogueProgram& program) {
+  std::string out;
+  for (std::size_t i = 0; i < program.op.size(); ++i)
+    out += std::to_string(program.op[i]) + " " + std::to_string(program.next[i]) + " " +
+           std::to_string(program.alt[i]) + "\n";
+  return out;
+}
+
 // The checks of `column` run on the programs of its name in `read` (or on `only`): one whose
 // commands could not be read, or any when the checks could not (`checks_trouble`), is not
 // run, and the fault stands in its place.
 void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const CatalogueProgram* only,
-               const std::string& checks_trouble, const std::string& file,
-               std::int64_t step_limit) {
+               const std::string& checks_trouble, const std::string& file) {
   const std::vector<CatalogueProgram>& programs = read.text.programs;
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const CatalogueProgram& program = programs[i];
@@ -92,10 +100,11 @@ void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const Catal
       graded.error = ProblemText(ProblemIn(file, *commands));
     } else {
       graded.error = checks_trouble;
+      graded.commands = CommandsText(program);
     }
     if (graded.error.empty())
       for (const CatalogueCheck& check : column.checks)
-        graded.checks.push_back({check, RunCheck(program, check, step_limit)});
+        graded.checks.push_back({check, RunCheck(program, check, column.step_limit)});
     column.programs.push_back(std::move(graded));
   }
 }
@@ -116,6 +125,13 @@ std::string OwnChecksTrouble(const CheckedCatalogue& read, std::size_t i, const 
 int GradedProgram::Passed() const {
   return static_cast<int>(std::count_if(checks.begin(), checks.end(),
                                         [](const CheckedCheck& c) { return c.outcome.Passed(); }));
+}
+
+std::vector<std::int64_t> GradedProgram::PassedSteps() const {
+  std::vector<std::int64_t> steps;
+  for (const CheckedCheck& c : checks)
+    if (c.outcome.Passed()) steps.push_back(c.outcome.steps);
+  return steps;
 }
 
 const GradedProgram* CheckedProgram::Best() const {
@@ -143,7 +159,7 @@ std::vector<std::string> NearNames(const std::string& name, const std::vector<st
 
 CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read,
                            const CatalogueText* tasks, const std::string& tasks_file,
-                           std::int64_t step_limit) {
+                           std::optional<std::int64_t> step_limit) {
   CheckedFile out;
   out.file = file;
   for (const CatalogueError& note : read.notes)
@@ -163,13 +179,59 @@ CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read
     column.name = wanted.name;
     column.checks_file = tasks ? tasks_file : file;
     column.checks = wanted.checks;
+    column.step_limit =
+        step_limit ? *step_limit : (wanted.steps > 0 ? wanted.steps : kDefaultStepLimit);
     // A program's own checks are its own: another of its name brings checks of its own.
     const CatalogueProgram* only = tasks || wanted.task ? nullptr : &wanted;
-    RunColumn(column, read, only, trouble, file, step_limit);
+    RunColumn(column, read, only, trouble, file);
     if (column.Missing()) column.near = NearNames(column.name, out.names);
     out.programs.push_back(std::move(column));
   }
   return out;
+}
+
+std::vector<SamePrograms> FindSamePrograms(const std::vector<CheckedFile>& files) {
+  std::vector<SamePrograms> groups;
+  // The group each program joined, so that none is counted twice.
+  std::vector<std::vector<std::vector<bool>>> grouped(files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    grouped[f].resize(files[f].programs.size());
+    for (std::size_t c = 0; c < files[f].programs.size(); ++c)
+      grouped[f][c].assign(files[f].programs[c].programs.size(), false);
+  }
+  for (std::size_t f = 0; f < files.size(); ++f)
+    for (std::size_t c = 0; c < files[f].programs.size(); ++c)
+      for (std::size_t p = 0; p < files[f].programs[c].programs.size(); ++p) {
+        const CheckedProgram& column = files[f].programs[c];
+        const GradedProgram& program = column.programs[p];
+        if (program.commands.empty() || grouped[f][c][p]) continue;
+        SamePrograms group{column.name, {{f, c, p}}};
+        // One a file: a file's two programs of a name alike are one program written twice.
+        for (std::size_t g = f + 1; g < files.size(); ++g)
+          for (std::size_t d = 0; d < files[g].programs.size(); ++d) {
+            const CheckedProgram& other = files[g].programs[d];
+            if (other.name != column.name) continue;
+            for (std::size_t q = 0; q < other.programs.size(); ++q)
+              if (!grouped[g][d][q] && other.programs[q].commands == program.commands &&
+                  group.programs.back().file != g) {
+                group.programs.push_back({g, d, q});
+                grouped[g][d][q] = true;
+              }
+          }
+        grouped[f][c][p] = true;
+        if (group.programs.size() > 1) groups.push_back(std::move(group));
+      }
+  return groups;
+}
+
+void NameSamePrograms(std::vector<CheckedFile>& files) {
+  for (const SamePrograms& group : FindSamePrograms(files))
+    for (const SameProgram& at : group.programs) {
+      GradedProgram& program = files[at.file].programs[at.column].programs[at.program];
+      program.same_in.clear();
+      for (const SameProgram& other : group.programs)
+        if (other.file != at.file) program.same_in.push_back(files[other.file].file);
+    }
 }
 
 CheckedFile UnreadFile(const std::string& file, const std::string& error,
@@ -289,15 +351,31 @@ std::string NamesList(const std::vector<std::string>& names) {
   return out;
 }
 
-std::string Score(int passed, std::size_t all) {
-  return std::to_string(passed) + "/" + std::to_string(all);
+// "2/2 (steps: 3, 5)": the checks passed of all, and the steps each passed one took.
+std::string Score(const GradedProgram* program, std::size_t all) {
+  std::string out = std::to_string(program ? program->Passed() : 0) + "/" + std::to_string(all);
+  const std::vector<std::int64_t> steps =
+      program ? program->PassedSteps() : std::vector<std::int64_t>();
+  if (steps.empty()) return out;
+  std::string list;
+  for (std::int64_t n : steps) list += (list.empty() ? "" : ", ") + std::to_string(n);
+  return out + " " + Format(_("(steps: %s)"), list.c_str());
+}
+
+// "the same program as in FILE, FILE", a line of its own, or nothing.
+std::string SameText(const GradedProgram& program, const std::string& indent) {
+  if (program.same_in.empty()) return "";
+  std::string list;
+  for (const std::string& file : program.same_in)
+    list += (list.empty() ? "" : ", ") + Printable(file);
+  return indent + Format(_("the same program as in %s"), list.c_str()) + "\n";
 }
 
 std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) {
   const std::string head = "  " + Quoted(column.name) + ": ";
   if (column.Missing()) {
     std::string out =
-        head + Score(0, column.checks.size()) + "\n    " +
+        head + Score(nullptr, column.checks.size()) + "\n    " +
         (file.names.empty() ? std::string(_("no program of this name; the file has none"))
                             : Format(_("no program of this name; the file has: %s"),
                                      NamesList(file.names).c_str())) +
@@ -309,8 +387,9 @@ std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) 
   if (column.programs.size() == 1) {
     const GradedProgram& program = column.programs[0];
     if (!program.error.empty())
-      return head + Score(0, column.checks.size()) + "\n    " + program.error + "\n";
-    return head + Score(program.Passed(), column.checks.size()) + "\n" +
+      return head + Score(nullptr, column.checks.size()) + "\n    " + program.error + "\n" +
+             SameText(program, "    ");
+    return head + Score(&program, column.checks.size()) + "\n" + SameText(program, "    ") +
            FailedChecks(column, program, "    ");
   }
   // Two programs of one name: both graded, the teacher decides which counts.
@@ -322,10 +401,11 @@ std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) 
   for (const GradedProgram& program : column.programs) {
     out += "    " + PlaceText(file.file, program.line) + ": ";
     if (!program.error.empty()) {
-      out += Score(0, column.checks.size()) + "\n      " + program.error + "\n";
+      out += Score(nullptr, column.checks.size()) + "\n      " + program.error + "\n" +
+             SameText(program, "      ");
       continue;
     }
-    out += Score(program.Passed(), column.checks.size()) + "\n" +
+    out += Score(&program, column.checks.size()) + "\n" + SameText(program, "      ") +
            FailedChecks(column, program, "      ");
   }
   return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ struct GradedProgram {
   int line = 0;       // its `program` line in the file
   std::string error;  // "FILE:LINE: what": it could not be read, and none of its checks ran
   std::vector<CheckedCheck> checks;
+  // Its commands 1..n, each's op, next and alt, as text: two programs are the same command for
+  // command when these are equal. Empty for one whose commands could not be read, or that has
+  // none: nothing to tell of such a program.
+  std::string commands;
+  // The other files (as given) with a program of this name that is the same, in their order;
+  // NameSamePrograms fills it in once every file is graded.
+  std::vector<std::string> same_in;
   int Passed() const;
+  // The steps each passed check took, in the order of the checks.
+  std::vector<std::int64_t> PassedSteps() const;
 };
 
 // A column of the grades in one file: a task's checks (or a program's own) and the programs
@@ -32,6 +42,7 @@ struct CheckedProgram {
   std::vector<CatalogueCheck> checks;
   std::vector<GradedProgram> programs;  // none: no program of the name
   std::vector<std::string> near;        // with none: the file's names a hair from this one
+  std::int64_t step_limit = 0;          // the limit its checks ran with
   bool Missing() const { return programs.empty(); }
   // The checks passed: by the one program, or the better of several.
   int Passed() const;
@@ -54,10 +65,12 @@ struct CheckedFile {
 // programs of its name), or with `tasks`, read from `tasks_file`, the checks of every program
 // or task there that has checks on the programs of its name in the file. A program whose
 // commands could not be read is not run; nor, graded on its own checks, one whose checks
-// could not be read.
+// could not be read. The runs end after `step_limit` steps when it is given (the command
+// line's --steps), else after the step limit of the entry the checks come from, or after
+// kDefaultStepLimit.
 CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& catalogue,
                            const CatalogueText* tasks, const std::string& tasks_file,
-                           std::int64_t step_limit);
+                           std::optional<std::int64_t> step_limit);
 // A file that could not be read, `error` saying why as ProblemText does: with `tasks`, all their
 // checks count as not passed.
 CheckedFile UnreadFile(const std::string& file, const std::string& error,
@@ -66,6 +79,20 @@ CheckedFile UnreadFile(const std::string& file, const std::string& error,
 // A name of `names` that differs from `name` only in letter case, ё for е, blanks, or one
 // letter: what a student most likely meant.
 std::vector<std::string> NearNames(const std::string& name, const std::vector<std::string>& names);
+
+// The programs of one name, in files of a class, that are the same command for command: a
+// program each, `files[file].programs[column].programs[program]`, in the order of the files.
+struct SameProgram {
+  std::size_t file = 0, column = 0, program = 0;
+};
+struct SamePrograms {
+  std::string name;                   // code-page bytes
+  std::vector<SameProgram> programs;  // two or more, of as many files
+};
+// Every such group, by the first file and column they are met in.
+std::vector<SamePrograms> FindSamePrograms(const std::vector<CheckedFile>& files);
+// Tells each program of a group the other files of its group (GradedProgram::same_in).
+void NameSamePrograms(std::vector<CheckedFile>& files);
 
 std::string TextReport(const std::vector<CheckedFile>& files);
 // What a run did, "stopped after 12 steps", and why a failed check failed.

@@ -39,11 +39,40 @@ GradeCell GradeOf(const CheckedFile& file, const GradeColumn& column) {
   return Number(checked->Passed());
 }
 
+// The most steps a passed check of the column took, by the program graded (the better of
+// two); empty when none passed.
+GradeCell StepsOf(const CheckedFile& file, const GradeColumn& column) {
+  const CheckedProgram* checked = ColumnOf(file, column);
+  const GradedProgram* best = checked ? checked->Best() : nullptr;
+  const std::vector<std::int64_t> steps = best ? best->PassedSteps() : std::vector<std::int64_t>();
+  if (steps.empty()) return Text("");
+  return Number(static_cast<long long>(*std::max_element(steps.begin(), steps.end())));
+}
+
+// "\"метка\": good.pmc, other.pmc; \"стереть\": good.pmc": for each column, the other files
+// with the same program.
+std::string SameAs(const CheckedFile& file) {
+  std::string out;
+  for (const CheckedProgram& column : file.programs) {
+    std::vector<std::string> others;
+    for (const GradedProgram& program : column.programs)
+      for (const std::string& other : program.same_in)
+        if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
+    if (others.empty()) continue;
+    out += (out.empty() ? "\"" : "; \"") + Cp866ToUtf8(column.name) + "\": ";
+    for (std::size_t i = 0; i < others.size(); ++i)
+      out += (i > 0 ? ", " : "") + Printable(others[i]);
+  }
+  return out;
+}
+
 std::vector<GradeCell> GradeRow(const CheckedFile& file, const std::vector<GradeColumn>& columns) {
   std::vector<GradeCell> row{Text(Printable(file.file))};
   for (const GradeColumn& column : columns) row.push_back(GradeOf(file, column));
   row.push_back(Number(file.Passed()));
   row.push_back(Number(static_cast<long long>(file.Checks())));
+  for (const GradeColumn& column : columns) row.push_back(StepsOf(file, column));
+  row.push_back(Text(SameAs(file)));
   std::string reason = file.error;
   for (const CheckedProgram& checked : file.programs) {
     for (const GradedProgram& program : checked.programs)
@@ -66,11 +95,13 @@ std::vector<GradeCell> CheckRow(const CheckedFile& file, const CheckedProgram& c
     row.push_back(Text(""));
     row.push_back(Text(""));
     row.push_back(Text(!program ? kNoProgram : program->error));
+    row.push_back(Text(""));
     return row;
   }
   row.push_back(Text(PlaceText(column.checks_file, c->check.line)));
   row.push_back(Text(CheckNotation(c->check)));
   row.push_back(Text(c->outcome.Passed() ? _("passed") : FailureText(*c)));
+  row.push_back(Number(static_cast<long long>(c->outcome.steps)));
   // The tapes in the ruler's order: before, expected (none for a fault), got (none unless
   // the run ended by itself).
   const std::vector<RulerTape> tapes = TapesOnOneRuler(*c);
@@ -111,13 +142,16 @@ GradeBook MakeGradeBook(const std::vector<CheckedFile>& files,
                                  ")");
   book.grades.header.push_back(_("passed"));
   book.grades.header.push_back(_("checks"));
+  for (const GradeColumn& column : columns)
+    book.grades.header.push_back(Format(_("%s: steps"), Cp866ToUtf8(column.name).c_str()));
+  book.grades.header.push_back(_("same as"));
   book.grades.header.push_back(_("reason"));
   for (const CheckedFile& file : files) book.grades.rows.push_back(GradeRow(file, columns));
 
   book.checks.title = _("checks");
-  book.checks.header = {_("file"),   _("task"),   _("program"),  _("line"), _("check"),
-                        _("result"), _("before"), _("expected"), _("got")};
-  book.checks.fixed_width = {false, false, false, false, false, false, true, true, true};
+  book.checks.header = {_("file"),   _("task"),  _("program"), _("line"),     _("check"),
+                        _("result"), _("steps"), _("before"),  _("expected"), _("got")};
+  book.checks.fixed_width = {false, false, false, false, false, false, false, true, true, true};
   for (const CheckedFile& file : files)
     for (const CheckedProgram& column : file.programs) {
       if (column.Missing()) book.checks.rows.push_back(CheckRow(file, column, nullptr, nullptr));

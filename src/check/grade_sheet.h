@@ -19,7 +19,8 @@ std::vector<GradeColumn> GradeColumns(const std::vector<CheckedFile>& files,
                                       const CatalogueText* tasks);
 
 // The grades (a cell per file and task: the checks passed as a number, or a word that says
-// why there is none) and every check that ran, with its tapes on one ruler.
+// why there is none; then per task the most steps a passed check took, and the other files
+// with the same program) and every check that ran, with its steps and its tapes on one ruler.
 GradeBook MakeGradeBook(const std::vector<CheckedFile>& files,
                         const std::vector<GradeColumn>& columns);
 

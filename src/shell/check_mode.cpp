@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "catalogue/catalogue_format.h"
+#include "check/check_json.h"
 #include "check/check_report.h"
 #include "check/grade_sheet.h"
 #include "console/cp866.h"
@@ -95,12 +96,18 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
       files.push_back(UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr));
       continue;
     }
-    files.push_back(CheckCatalogue(path, *read, tasks ? &*tasks : nullptr,
-                                   options.tasks.value_or(""), options.steps));
+    files.push_back(
+        CheckCatalogue(path, *read, tasks ? &*tasks : nullptr, options.tasks.value_or(""),
+                       options.steps_given ? std::optional(options.steps) : std::nullopt));
   }
-  const GradeBook book = MakeGradeBook(files, GradeColumns(files, tasks ? &*tasks : nullptr));
-  result.out = options.csv ? GradeSheetCsv(book.grades, *options.csv) : TextReport(files);
+  NameSamePrograms(files);
+  const std::vector<GradeColumn> columns = GradeColumns(files, tasks ? &*tasks : nullptr);
+  const GradeBook book = MakeGradeBook(files, columns);
   result.code = CheckExitCode(files);
+  if (options.json)
+    result.out = CheckJson(files, columns, options.tasks ? &*options.tasks : nullptr, result.code);
+  else
+    result.out = options.csv ? GradeSheetCsv(book.grades, *options.csv) : TextReport(files);
   if (options.xlsx) {
     const std::string failed = WriteGradeWorkbook(book, *options.xlsx);
     if (!failed.empty()) {

@@ -54,6 +54,8 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
       check.csv = ',';
     } else if (argument == "--csv=;") {
       check.csv = ';';
+    } else if (argument == "--json") {
+      check.json = true;
     } else if (argument.substr(0, 7) == "--tasks") {
       if (!TakeValue("--tasks", argc, argv, i, check.tasks) || check.tasks->empty())
         return Only(CommandLine::Action::kWrongUse, _("--tasks needs a file"));
@@ -67,12 +69,16 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
       if (!digits || std::stoll(*value) < 1)
         return Only(CommandLine::Action::kWrongUse, _("--steps needs a whole number from 1"));
       check.steps = std::stoll(*value);
+      check.steps_given = true;
     } else {
       return Only(CommandLine::Action::kWrongUse,
                   Format(_("unknown option %s"), Printable(argument).c_str()));
     }
   }
   if (check.files.empty()) return Only(CommandLine::Action::kWrongUse, _("--check needs a FILE"));
+  if (check.json && check.csv)
+    return Only(CommandLine::Action::kWrongUse,
+                _("--json and --csv both write on standard output: one of them"));
   return line;
 }
 
@@ -108,7 +114,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return Format(
       _("usage: postmachine [--] [FILE]\n"
-        "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]]\n"
+        "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;] | --json]\n"
         "                           [--xlsx BOOK] [--] FILE...\n"
         "       postmachine --help | --version\n"
         "A teaching simulator of the Post machine on an 80x25 text screen.\n"
@@ -120,8 +126,10 @@ std::string UsageText() {
         "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"
         "                 FILE instead; grade with it, since a student can edit the\n"
         "                 checks in a file of their own\n"
-        "  --steps N      a run without a stop ends after N steps (%lld)\n"
+        "  --steps N      a run without a stop ends after N steps, over every task's\n"
+        "                 own \"steps N\" (without it: theirs, else %lld)\n"
         "  --csv, --csv=; a grade sheet for a spreadsheet instead of the report\n"
+        "  --json         the whole result as one JSON document instead of the report\n"
         "  --xlsx BOOK    also the grades and every check's result as a workbook, BOOK\n"
         "                 (a file there is replaced only when it is a workbook too)\n"
         "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"

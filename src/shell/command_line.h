@@ -1,6 +1,6 @@
 // The command line: `postmachine [FILE]`, `--help`, `--version`, and `--` before a file whose
-// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]] FILE...`
-// checks programs instead of starting the screen.
+// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]|--json]
+// FILE...` checks programs instead of starting the screen.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,9 @@ namespace pm {
 struct CheckOptions {
   std::optional<std::string> tasks;
   std::int64_t steps = kDefaultStepLimit;
+  bool steps_given = false;         // --steps: over every file's step limits
   std::optional<char> csv;          // the grade sheet's separator
+  bool json = false;                // the whole result as JSON instead of the report
   std::optional<std::string> xlsx;  // where the grade book goes as a workbook
   std::vector<std::string> files;
 };

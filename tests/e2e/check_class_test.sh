@@ -37,6 +37,7 @@ graded report.txt 2 --check --tasks ../tasks.pmc *.pmc
 graded grades.csv 2 --check --tasks ../tasks.pmc --csv *.pmc
 graded grades-semicolon.csv 2 --check --tasks ../tasks.pmc --csv=';' *.pmc
 graded self.txt 0 --check ../self.pmc
+graded report.json 2 --check --tasks ../tasks.pmc --json *.pmc
 graded workbook.txt 2 --check --tasks ../tasks.pmc --xlsx="$work/grades.xlsx" *.pmc
 # Beside the workbook, the report is the report.
 for said in workbook.txt workbook.txt.err; do
@@ -57,6 +58,26 @@ if [ -n "$python" ]; then
 else
   echo "SKIP: the workbook is not read back: no python3 with openpyxl"
   cp "$here/expected/workbook.cells" "$work/got/"
+fi
+
+# The JSON document is what its schema says, and the schema's check is no formality: the
+# document with a field gone, or of another type, is refused.
+schema="$here/../../docs/check-result.schema.json"
+validator="$here/../support/check_json_schema.py"
+if command -v python3 > /dev/null; then
+  python3 "$validator" "$schema" "$work/got/report.json" || fail "report.json is not what its schema says"
+  for broken in 'del d["files"][0]["tasks"][0]["programs"][0]["checks"][0]["steps"]' \
+    'd["files"][0]["tasks"][0]["step_limit"] = "10"' 'del d["same_programs"][0]["programs"][1:]'; do
+    python3 -c "import json, sys
+d = json.load(open(sys.argv[1], encoding='utf-8'))
+$broken
+json.dump(d, open(sys.argv[2], 'w', encoding='utf-8'))" "$work/got/report.json" "$work/broken.json"
+    python3 "$validator" "$schema" "$work/broken.json" 2> /dev/null &&
+      fail "the schema's check passes a document where $broken"
+  done
+  rm -f "$work/broken.json"
+else
+  echo "SKIP: report.json is not checked against its schema: no python3"
 fi
 
 # Whatever is written is UTF-8, the file names that are not among it escaped.
