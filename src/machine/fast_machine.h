@@ -38,7 +38,11 @@ struct FastStep {
     kFault,      // a mark on a marked cell, an erase of an empty one: nothing done, the end
     kEmpty,      // no command at this position: the run ends before it, no step counted
   };
+  // The same for the run's inner loop, one byte to branch on: a step that goes on does one
+  // of the first four, every other leaves the loop for the ends.
+  enum class Action : std::uint8_t { kLeft, kRight, kFlip, kStay, kLeave };
   End end = End::kEmpty;
+  Action action = Action::kLeave;
   std::int8_t move = 0;   // -1: the head goes left (the word shifts up), 1: right
   std::uint8_t flip = 0;  // 1: the cell under the head changes
   std::uint8_t next = 0;  // kGoOn: the command after this one
@@ -48,6 +52,11 @@ struct FastStep {
 // program's positions, empty where the code is none of 1..6.
 struct FastProgram {
   FastStep steps[kProgramSize + 1][2];
+  // The inner loop's copy, a byte each: the action, and twice the next command, so that the
+  // next entry is that byte or'ed with the cell under the head: one load and one operation
+  // from a step to the next, the shortest chain a step can have.
+  FastStep::Action action[2 * (kProgramSize + 1)];
+  std::uint8_t next_entry[2 * (kProgramSize + 1)];
 };
 FastProgram CompileProgram(const ProgramWords& op, const ProgramWords& next,
                            const ProgramWords& alt);
