@@ -1,12 +1,19 @@
-// The checks' speed, against the core's own command execution in the same run: machine steps
-// per second of a check on the built-in program's longest case (a single mark in cell -26,
-// 2746 commands), checks per second on the example tasks, and the time to grade a class of
-// 30 students' files of six tasks with three checks each.
+// The checks' speed, against the core's own command execution and against the runner the checks
+// had before their own machine (tests/support/reference_runner.h), in the same run: machine
+// steps per second of a check on the built-in program's longest case (a single mark in cell
+// -26, 2746 commands) and on a binary counter that runs to the step limit of 10 000 000,
+// checks per second on the example tasks, and the time to grade a class of 30 students' files
+// of six tasks with three checks each. Before the Google Benchmark figures, a table of both
+// runners on the same checks, steps per second and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_format.h"
 #include "check/check_report.h"
@@ -16,6 +23,8 @@
 #include "machine/add_one.h"
 #include "machine/context.h"
 #include "machine/run_screen.h"
+#include "quick.h"
+#include "support/reference_runner.h"
 
 namespace {
 
@@ -28,9 +37,9 @@ using bench::kLongestCaseCommands;
 // The core's command execution, as the core benchmark measures it.
 BENCHMARK(bench::ExecuteOnly)->Name("CoreExecuteOnly")->Unit(benchmark::kMicrosecond);
 
-// The same run as a check: the built-in program from the catalogue's side, the mark before it,
-// the cycle detector comparing every step.
-void CheckSteps(benchmark::State& state) {
+// The built-in program from the catalogue's side, and the check of its longest case: the mark
+// before it, the pattern after.
+pm::CatalogueProgram AddOne() {
   pm::MachineState st;
   pm::LoadAddOneProgram(st);
   pm::CatalogueProgram program;
@@ -39,20 +48,88 @@ void CheckSteps(benchmark::State& state) {
     program.next.push_back(st.WorkNext[p]);
     program.alt.push_back(st.WorkAlt[p]);
   }
+  return program;
+}
+
+pm::CatalogueCheck LongestCase() {
   pm::CatalogueCheck check;
   check.kind = pm::CatalogueCheck::Kind::kShifted;
   check.before.marked.assign(27, false);
   check.before.marked[0] = true;
   check.before.head = 26;
   check.after.marked = {true};
+  return check;
+}
+
+// A binary counter that never stops: the bits to the left of the start cell (a mark a one),
+// a mark two cells to its right where each count turns back. It counts for ever, the tape
+// different at every count, so that a check of it runs to the step limit.
+pm::CatalogueProgram BinaryCounter() {
+  pm::CatalogueProgram program;
+  const std::int16_t commands[][3] = {
+      {pm::OpJump, 2, 3},   // the bit under the head: 0 to 2, 1 to 3
+      {pm::OpMark, 5, 0},   // 0 becomes 1: back to the lowest bit
+      {pm::OpErase, 4, 0},  // 1 becomes 0 and carries
+      {pm::OpLeft, 1, 0},   // to the next bit
+      {pm::OpRight, 6, 0},  // right, over the zeros just left behind
+      {pm::OpJump, 5, 7},   // until the turning mark
+      {pm::OpLeft, 8, 0},   // over the gap
+      {pm::OpLeft, 1, 0},   // to the lowest bit, the next count
+  };
+  for (const auto& c : commands) {
+    program.op.push_back(c[0]);
+    program.next.push_back(c[1]);
+    program.alt.push_back(c[2]);
+  }
+  return program;
+}
+
+pm::CatalogueCheck CounterCheck() {
+  pm::CatalogueCheck check;
+  check.before.marked = {false, false, true};  // [.].v
+  check.before.head = 0;
+  check.after.marked = {true};
+  return check;
+}
+
+using Runner = pm::CheckOutcome (*)(const pm::CatalogueProgram&, const pm::CatalogueCheck&,
+                                    std::int64_t);
+
+// The same run as a check: the cycle detector comparing every step.
+void CheckSteps(benchmark::State& state, Runner run) {
+  const pm::CatalogueProgram program = AddOne();
+  const pm::CatalogueCheck check = LongestCase();
   for (auto _ : state) {
-    const pm::CheckOutcome outcome = pm::RunCheck(program, check);
+    const pm::CheckOutcome outcome = run(program, check, pm::kDefaultStepLimit);
     if (outcome.steps != kLongestCaseCommands) bench::Fail(state, "an unexpected course");
     benchmark::DoNotOptimize(outcome);
   }
   state.SetItemsProcessed(state.iterations() * kLongestCaseCommands);
 }
-BENCHMARK(CheckSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CheckSteps, Reference, &pm::ReferenceRunCheck)
+    ->Name("ReferenceCheckSteps")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CheckSteps, Fast, &pm::RunCheck)
+    ->Name("CheckSteps")
+    ->Unit(benchmark::kMicrosecond);
+
+// The counter to the step limit: the run a class's files take longest over.
+void CounterToTheLimit(benchmark::State& state, Runner run) {
+  const pm::CatalogueProgram program = BinaryCounter();
+  const pm::CatalogueCheck check = CounterCheck();
+  for (auto _ : state) {
+    const pm::CheckOutcome outcome = run(program, check, pm::kDefaultStepLimit);
+    if (outcome.ended != pm::CheckOutcome::Ended::kStepLimit) bench::Fail(state, "it ended");
+    benchmark::DoNotOptimize(outcome);
+  }
+  state.SetItemsProcessed(state.iterations() * pm::kDefaultStepLimit);
+}
+BENCHMARK_CAPTURE(CounterToTheLimit, Reference, &pm::ReferenceRunCheck)
+    ->Name("ReferenceCounterToTheLimit")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CounterToTheLimit, Fast, &pm::RunCheck)
+    ->Name("CounterToTheLimit")
+    ->Unit(benchmark::kMillisecond);
 
 std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,8 +184,57 @@ void ClassOfThirty(benchmark::State& state) {
 }
 BENCHMARK(ClassOfThirty)->Unit(benchmark::kMillisecond);
 
+// Both runners on the same checks, the best of a few rounds each, and the ratio of their
+// speeds; false when they end a check differently.
+struct SideBySide {
+  const char* what;
+  pm::CatalogueProgram program;
+  pm::CatalogueCheck check;
+  int runs;  // in a round
+};
+
+double BestSeconds(Runner run, const SideBySide& c, int rounds, pm::CheckOutcome& outcome) {
+  double best = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < c.runs; ++i) {
+      outcome = run(c.program, c.check, pm::kDefaultStepLimit);
+      benchmark::DoNotOptimize(outcome);
+    }
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+bool PrintSideBySide() {
+  const int rounds = bench::Repeats(5, 1);
+  const std::vector<SideBySide> cases = {
+      {"add one, longest case", AddOne(), LongestCase(), bench::Repeats(2000, 20)},
+      {"binary counter to the limit", BinaryCounter(), CounterCheck(), 1},
+  };
+  std::printf("%-30s %12s %14s %14s %7s\n", "check", "steps", "reference/s", "fast/s", "ratio");
+  bool same = true;
+  for (const SideBySide& c : cases) {
+    pm::CheckOutcome want, got;
+    const double reference = BestSeconds(&pm::ReferenceRunCheck, c, rounds, want);
+    const double fast = BestSeconds(&pm::RunCheck, c, rounds, got);
+    const double steps = static_cast<double>(want.steps) * c.runs;
+    std::printf("%-30s %12lld %14.3g %14.3g %7.1f\n", c.what, static_cast<long long>(want.steps),
+                steps / reference, steps / fast, reference / fast);
+    if (want.steps != got.steps || want.ended != got.ended || want.tape.marked != got.tape.marked) {
+      std::printf("  the two runners ended this check differently\n");
+      same = false;
+    }
+  }
+  std::fflush(stdout);
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunBenchmarks(argc, argv);
+  const bool same = PrintSideBySide();
+  const int code = bench::RunBenchmarks(argc, argv);
+  return same ? code : 1;
 }

@@ -1,8 +1,9 @@
 #include "check/check_run.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-#include "machine/tape.h"
+#include "machine/fast_machine.h"
 
 namespace pm {
 
@@ -11,65 +12,44 @@ namespace {
 using Ended = CheckOutcome::Ended;
 using Verdict = CheckOutcome::Verdict;
 
-// The machine of a check: the working program and the tape, and how far the head has gone
-// from the start cell (the machine shifts the tape instead of moving the head).
-struct Machine {
-  MachineState st;
-  std::int64_t head = 0;
-
-  bool SameState(const Machine& other) const {
-    return st.CurCmd == other.st.CurCmd && st.Tape == other.st.Tape;
-  }
-  bool EmptyPosition() const {
-    const int op = st.WorkOp[st.CurCmd];
-    return op < OpLeft || op > OpStop;
-  }
-  Executed Step() {
-    const Executed done = ExecuteOnTape(st);
-    head += done.moved;
-    return done;
-  }
-};
-
-Machine Load(const CatalogueProgram& program, const TapePicture& before) {
-  Machine m;
+// The program as the working program holds it (the commands a program has room for, the
+// rest empty), then as the fast machine's table.
+FastProgram Compile(const CatalogueProgram& program) {
+  ProgramWords op, next, alt;
   for (std::size_t i = 0; i < program.op.size() && i < static_cast<std::size_t>(kMaxCommands);
        ++i) {
     const int p = static_cast<int>(i) + 1;
-    m.st.WorkOp[p] = program.op[i];
-    m.st.WorkNext[p] = program.next[i];
-    m.st.WorkAlt[p] = program.alt[i];
+    op[p] = program.op[i];
+    next[p] = program.next[i];
+    alt[p] = program.alt[i];
   }
-  for (std::size_t i = 0; i < before.marked.size(); ++i)
-    if (before.marked[i]) m.st.Tape[static_cast<int>(i) - before.head] = MarkChar;
-  m.st.CurCmd = 1;
+  return CompileProgram(op, next, alt);
+}
+
+// The tape before, the head over its bracketed cell. A mark beyond the tape's reach is a
+// fault of the caller, as a cell outside the machine's tape is everywhere.
+FastState Load(const TapePicture& before) {
+  FastState m;
+  for (std::size_t i = 0; i < before.marked.size(); ++i) {
+    if (!before.marked[i]) continue;
+    const int k = static_cast<int>(i) - before.head;
+    if (!TapeCells::Contains(k)) throw std::out_of_range("table index outside its bounds");
+    m.tape |= TapeWord{1} << (k + kHeadBit);
+  }
+  m.command = 1;
   return m;
 }
 
-// The step from which a loop of `length` steps runs: a machine `length` steps ahead of
-// another meets it first there.
-std::int64_t LoopStart(const Machine& start, std::int64_t length) {
-  Machine behind = start, ahead = start;
-  for (std::int64_t i = 0; i < length; ++i) ahead.Step();
-  std::int64_t from = 0;
-  while (!behind.SameState(ahead)) {
-    behind.Step();
-    ahead.Step();
-    ++from;
-  }
-  return from;
-}
-
 // The cell at `position` from the start cell at the end of the run.
-bool MarkedAt(const Machine& m, std::int64_t position) {
+bool MarkedAt(const FastState& m, std::int64_t position) {
   const std::int64_t k = position - m.head;
   if (k < TapeCells::kFirst || k > TapeCells::kLast) return false;  // pushed off, or never on
-  return m.st.Tape[static_cast<int>(k)] == MarkChar;
+  return WordMarked(m.tape, static_cast<int>(k));
 }
 
 // The cells at the end from the first written cell of the tape before (or the first mark, or
 // the head, if further left) to the last of them, the last mark and the head.
-TapePicture EndTape(const Machine& m, const CatalogueCheck& check, int& from) {
+TapePicture EndTape(const FastState& m, const CatalogueCheck& check, int& from) {
   std::int64_t first = -check.before.head;
   std::int64_t last =
       first +
@@ -78,7 +58,7 @@ TapePicture EndTape(const Machine& m, const CatalogueCheck& check, int& from) {
   first = std::min(first, m.head);
   last = std::max(last, m.head);
   for (int k = TapeCells::kFirst; k <= TapeCells::kLast; ++k)
-    if (m.st.Tape[k] == MarkChar) {
+    if (WordMarked(m.tape, k)) {
       first = std::min(first, k + m.head);
       last = std::max(last, k + m.head);
     }
@@ -89,13 +69,13 @@ TapePicture EndTape(const Machine& m, const CatalogueCheck& check, int& from) {
   return picture;
 }
 
-Verdict CompareAligned(const Machine& m, const CatalogueCheck& check) {
+Verdict CompareAligned(const FastState& m, const CatalogueCheck& check) {
   const std::int64_t origin = -check.before.head;  // where AFTER's first cell stands
   const auto& want = check.after.marked;
   for (std::size_t i = 0; i < want.size(); ++i)
     if (MarkedAt(m, origin + static_cast<std::int64_t>(i)) != want[i]) return Verdict::kWrongCells;
   for (int k = TapeCells::kFirst; k <= TapeCells::kLast; ++k) {
-    if (m.st.Tape[k] != MarkChar) continue;
+    if (!WordMarked(m.tape, k)) continue;
     const std::int64_t i = k + m.head - origin;
     if (i < 0 || i >= static_cast<std::int64_t>(want.size())) return Verdict::kWrongCells;
   }
@@ -111,59 +91,39 @@ std::vector<bool> MarksOf(const std::vector<bool>& cells) {
   return {first, last};
 }
 
-Verdict ComparePattern(const Machine& m, const CatalogueCheck& check) {
+Verdict ComparePattern(const FastState& m, const CatalogueCheck& check) {
   std::vector<bool> cells;
   for (int k = TapeCells::kFirst; k <= TapeCells::kLast; ++k)
-    cells.push_back(m.st.Tape[k] == MarkChar);
+    cells.push_back(WordMarked(m.tape, k));
   return MarksOf(cells) == MarksOf(check.after.marked) ? Verdict::kPassed : Verdict::kWrongPattern;
+}
+
+Ended EndedOf(FastRun::End end) {
+  switch (end) {
+    case FastRun::End::kStopped: return Ended::kStopped;
+    case FastRun::End::kFault: return Ended::kFault;
+    case FastRun::End::kLoop: return Ended::kLoop;
+    case FastRun::End::kEmptyPosition: return Ended::kEmptyPosition;
+    case FastRun::End::kStepLimit: break;
+  }
+  return Ended::kStepLimit;
 }
 
 }  // namespace
 
 CheckOutcome RunCheck(const CatalogueProgram& program, const CatalogueCheck& check,
                       std::int64_t step_limit) {
-  const Machine start = Load(program, check.before);
-  Machine m = start;
+  const FastProgram table = Compile(program);
+  const FastRun run = RunFast(table, Load(check.before), step_limit);
+  const FastState& m = run.last;
   CheckOutcome out;
   out.step_limit = step_limit;
-  // Brent's cycle detection: one saved state, compared after every step, saved anew each
-  // time the steps since the last save reach a power of two.
-  Machine saved = m;
-  std::int64_t power = 1, since_saved = 0;
-  for (;;) {
-    if (m.EmptyPosition()) {
-      out.ended = Ended::kEmptyPosition;
-      break;
-    }
-    if (out.steps >= step_limit) {
-      out.ended = Ended::kStepLimit;
-      break;
-    }
-    const Executed done = m.Step();
-    ++out.steps;
-    if (done.mark_lost && out.mark_lost_at == 0) out.mark_lost_at = out.steps;
-    if (done.end == Executed::End::kEnded) {
-      out.ended = Ended::kStopped;
-      break;
-    }
-    if (done.end == Executed::End::kFault) {
-      out.ended = Ended::kFault;
-      break;
-    }
-    ++since_saved;
-    if (m.SameState(saved)) {
-      out.ended = Ended::kLoop;
-      out.loop_length = since_saved;
-      out.loop_from = LoopStart(start, since_saved);
-      break;
-    }
-    if (since_saved == power) {
-      saved = m;
-      power *= 2;
-      since_saved = 0;
-    }
-  }
-  out.command = m.st.CurCmd;
+  out.ended = EndedOf(run.end);
+  out.steps = run.steps;
+  out.loop_from = run.loop_from;
+  out.loop_length = run.loop_length;
+  out.mark_lost_at = run.mark_lost_at;
+  out.command = m.command;
   out.tape = EndTape(m, check, out.tape_from);
   if (check.kind == CatalogueCheck::Kind::kFault)
     out.verdict = out.ended == Ended::kFault ? Verdict::kPassed : Verdict::kNoFault;
