@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <cerrno>
-
 #include <thread>
 
 namespace pm {

@@ -48,7 +48,8 @@ bool ReportFolder::Has(const std::string& name) const {
 }
 
 bool ReportFolder::IsFile(const std::string& name, const std::string& other) const {
-  struct stat a {}, b{};
+  struct stat a {
+  }, b{};
   if (stat(PathOf(name).c_str(), &a) == 0 && stat(other.c_str(), &b) == 0)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   // One of them not there yet: the same name once the links and dots are resolved.
@@ -73,8 +74,8 @@ std::string ReportFolder::Write(const std::string& name, std::string_view text,
   if (error == 0) {
     if (replace) {
       if (rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    } else if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(),
-                         RENAME_NOREPLACE) != 0) {
+    } else if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+               0) {
       error = errno;
       // A file system without RENAME_NOREPLACE: a hard link refuses a taken name too.
       if (error == EINVAL || error == ENOSYS) {

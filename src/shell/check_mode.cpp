@@ -72,18 +72,17 @@ std::optional<CheckedCatalogue> ReadWork(const std::string& path, Problem& probl
   return std::nullopt;
 }
 
-
 // Why the reports cannot go into their folder: two files would share a report, a report
 // would be a file the run reads or writes, or one is there and may not be replaced. Nothing
 // has been written when this says anything; the folder may have been made.
 std::string FeedbackRefusal(const CheckOptions& options, ReportFolder& folder) {
   std::string said;
   for (const auto& [later, first] : SharedFeedbackNames(options.files))
-    said += ProblemLine(
-        {options.files[later], 0,
-         Format(_("its report would be %s, as that of %s"),
-                Printable(folder.PathOf(FeedbackName(options.files[later]))).c_str(),
-                Printable(options.files[first]).c_str())});
+    said +=
+        ProblemLine({options.files[later], 0,
+                     Format(_("its report would be %s, as that of %s"),
+                            Printable(folder.PathOf(FeedbackName(options.files[later]))).c_str(),
+                            Printable(options.files[first]).c_str())});
   if (!said.empty()) return said;
   const std::string unmade = folder.Open();
   if (!unmade.empty()) return ProblemLine({*options.feedback, 0, unmade});
@@ -95,7 +94,8 @@ std::string FeedbackRefusal(const CheckOptions& options, ReportFolder& folder) {
     bool read = false;
     for (const std::string& other : ours) read = read || folder.IsFile(name, other);
     if (read)
-      said += ProblemLine({folder.PathOf(name), 0, _("a report here would replace a file of this run")});
+      said += ProblemLine(
+          {folder.PathOf(name), 0, _("a report here would replace a file of this run")});
     else if (!options.force && folder.Has(name))
       said += ProblemLine({folder.PathOf(name), 0, _("is there already (--force replaces it)")});
   }

@@ -48,14 +48,17 @@ std::size_t Columns(int fd) {
 
 }  // namespace
 
+double SecondsLeft(std::size_t done, std::size_t all, double at_last, double now) {
+  if (done == 0 || done >= all) return -1;
+  const double left = at_last / static_cast<double>(done) * static_cast<double>(all - done);
+  return std::max(0.0, left - (now - at_last));
+}
+
 std::string ProgressText(std::size_t done, std::size_t all, const std::string& file,
-                         double seconds, std::size_t columns) {
-  const std::string count =
-      done == 0 || done >= all
-          ? Format(_("files graded: %zu of %zu"), done, all)
-          : Format(_("files graded: %zu of %zu, about %s left"), done, all,
-                   Duration(seconds * static_cast<double>(all - done) / static_cast<double>(done))
-                       .c_str());
+                         double seconds_left, std::size_t columns) {
+  const std::string count = seconds_left < 0 ? Format(_("files graded: %zu of %zu"), done, all)
+                                             : Format(_("files graded: %zu of %zu, about %s left"),
+                                                      done, all, Duration(seconds_left).c_str());
   const std::string line = "postmachine: " + count + (file.empty() ? "" : ": " + Printable(file));
   return CutTo(line, columns);
 }
@@ -87,6 +90,7 @@ void TerminalProgress::Finished(std::size_t index) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (index < running_.size()) running_[index] = false;
   ++done_;
+  last_done_ = Clock::now();
 }
 
 void TerminalProgress::End() {
@@ -112,16 +116,20 @@ void TerminalProgress::Show() {
         file = files_[i];
         break;
       }
-    const double seconds = std::chrono::duration<double>(Clock::now() - begun_).count();
+    const auto since = [this](Clock::time_point t) {
+      return std::chrono::duration<double>(t - begun_).count();
+    };
+    const double left = SecondsLeft(done_, running_.size(), since(last_done_), since(Clock::now()));
     const std::size_t done = done_, all = running_.size();
     lock.unlock();
     // One column short of the width: a line that fills it would leave the cursor past it.
     const std::size_t columns = Columns(fd_) - 1;
-    const std::string line = ProgressText(done, all, file, seconds, columns);
+    const std::string line = ProgressText(done, all, file, left, columns);
     if (line != last) {
       const std::size_t width = Characters(line);
       // Blanks over what is left of a longer line before.
-      const std::size_t rest = std::min(shown_, columns) > width ? std::min(shown_, columns) - width : 0;
+      const std::size_t rest =
+          std::min(shown_, columns) > width ? std::min(shown_, columns) - width : 0;
       WriteAll(fd_, "\r" + line + std::string(rest, ' '));
       shown_ = std::min(std::max(shown_, width), columns);
       last = line;

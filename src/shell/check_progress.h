@@ -18,11 +18,16 @@
 
 namespace pm {
 
+// The seconds the rest should take at the pace of the files done so far, `at_last` seconds
+// from the start when the last of them was done, counting down from there till the next;
+// -1 before the first one (no pace yet) and after the last.
+double SecondsLeft(std::size_t done, std::size_t all, double at_last, double now);
+
 // The line, at most `columns` characters: "postmachine: files graded: 3 of 40, about 0:12
-// left: FILE" (the time left from the pace so far, once a file is done), FILE quoted safely
-// and cut short first.
+// left: FILE" (no time with `seconds_left` below 0), FILE quoted safely and the first to
+// be cut short.
 std::string ProgressText(std::size_t done, std::size_t all, const std::string& file,
-                         double seconds, std::size_t columns);
+                         double seconds_left, std::size_t columns);
 
 class TerminalProgress : public CheckProgress {
  public:
@@ -48,6 +53,7 @@ class TerminalProgress : public CheckProgress {
   std::size_t done_ = 0;
   bool ended_ = false;
   std::chrono::steady_clock::time_point begun_;
+  std::chrono::steady_clock::time_point last_done_;  // when the last file was done
   std::thread shower_;
   std::size_t shown_ = 0;  // the columns of the line on the screen, to be erased
 };

@@ -16,8 +16,8 @@ namespace pm {
 struct CheckOptions {
   std::optional<std::string> tasks;
   std::int64_t steps = kDefaultStepLimit;
-  std::optional<char> csv;          // the grade sheet's separator
-  std::optional<std::string> xlsx;  // where the grade book goes as a workbook
+  std::optional<char> csv;              // the grade sheet's separator
+  std::optional<std::string> xlsx;      // where the grade book goes as a workbook
   std::optional<std::string> feedback;  // the folder of a report for each file
   bool force = false;                   // a report there already is replaced
   int jobs = 0;  // files graded at once; 0: as many as the processors the program may use
