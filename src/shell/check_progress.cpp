@@ -35,6 +35,15 @@ std::string CutTo(const std::string& text, std::size_t most) {
   return text;
 }
 
+// The last `most` characters of `text`.
+std::string TailOf(const std::string& text, std::size_t most) {
+  const std::size_t all = Characters(text);
+  std::size_t skip = all > most ? all - most : 0, i = 0;
+  for (; i < text.size() && skip > 0; ++i)
+    if ((static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) --skip;
+  return text.substr(i);
+}
+
 std::string Duration(double seconds) {
   const long long all = static_cast<long long>(std::ceil(seconds));
   const long long h = all / 3600, m = all / 60 % 60, s = all % 60;
@@ -59,8 +68,13 @@ std::string ProgressText(std::size_t done, std::size_t all, const std::string& f
   const std::string count = seconds_left < 0 ? Format(_("files graded: %zu of %zu"), done, all)
                                              : Format(_("files graded: %zu of %zu, about %s left"),
                                                       done, all, Duration(seconds_left).c_str());
-  const std::string line = "postmachine: " + count + (file.empty() ? "" : ": " + Printable(file));
-  return CutTo(line, columns);
+  const std::string head = "postmachine: " + count;
+  const std::string name = Printable(file);
+  const std::size_t used = Characters(head) + 2;
+  if (file.empty() || used + 4 > columns) return CutTo(head, columns);
+  // A long name loses its start: the end of a path is the file's own name.
+  if (used + Characters(name) <= columns) return head + ": " + name;
+  return head + ": ..." + TailOf(name, columns - used - 3);
 }
 
 TerminalProgress::TerminalProgress(int fd, const std::vector<std::string>& files)
