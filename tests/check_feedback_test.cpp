@@ -122,6 +122,26 @@ TEST_F(CheckFeedback, ManyThreadsTellWhatOneTellsInTheSameOrder) {
   }
 }
 
+// What goes to stderr comes in the files' order too: a slow file's report that cannot be
+// written is told before a fast one's, and the unreadable file between them in its place.
+TEST_F(CheckFeedback, ManyThreadsTellTheProblemsInTheFilesOrder) {
+  fs::create_directories(dir_ / "reports/slow.txt/inside");
+  fs::create_directories(dir_ / "reports/wrong.txt/inside");
+  CheckOptions options = Options({"class/slow.pmc", "class/missing.pmc", "class/wrong.pmc"});
+  options.steps = 1'000'000;
+  options.feedback = Path("reports");
+  options.force = true;
+  for (const int jobs : {1, 3}) {
+    options.jobs = jobs;
+    EXPECT_EQ(RunCheckMode(options).err,
+              "postmachine: " + Path("reports/slow.txt") +
+                  ": cannot be written: Is a directory\npostmachine: " + Path("class/missing.pmc") +
+                  ": No such file or directory\npostmachine: " + Path("reports/wrong.txt") +
+                  ": cannot be written: Is a directory\n")
+        << jobs << " threads";
+  }
+}
+
 // A progress that keeps what it was told, as the threads tell it.
 class KeptProgress : public CheckProgress {
  public:
