@@ -1,24 +1,14 @@
 #include "shell/check_progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/messages.h"
-#include "platform/output_file.h"
 #include "platform/printable.h"
 
 namespace pm {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Shown only when the grading lasts longer than this; redrawn this often.
-constexpr auto kQuietStart = std::chrono::milliseconds(500);
-constexpr auto kRedraw = std::chrono::milliseconds(200);
 
 std::size_t Characters(std::string_view text) {
   std::size_t n = 0;
@@ -50,11 +40,6 @@ std::string Duration(double seconds) {
   return h > 0 ? Format("%lld:%02lld:%02lld", h, m, s) : Format("%lld:%02lld", m, s);
 }
 
-std::size_t Columns(int fd) {
-  winsize size{};
-  return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-}
-
 }  // namespace
 
 double SecondsLeft(std::size_t done, std::size_t all, double at_last, double now) {
@@ -72,27 +57,20 @@ std::string ProgressText(std::size_t done, std::size_t all, const std::string& f
   const std::string name = Printable(file);
   const std::size_t used = Characters(head) + 2;
   if (file.empty() || used + 4 > columns) return CutTo(head, columns);
-  // A long name loses its start: the end of a path is the file's own name.
   if (used + Characters(name) <= columns) return head + ": " + name;
   return head + ": ..." + TailOf(name, columns - used - 3);
 }
 
 TerminalProgress::TerminalProgress(int fd, const std::vector<std::string>& files)
-    : fd_(fd), files_(files) {}
-
-TerminalProgress::~TerminalProgress() {
-  End();
-}
+    : files_(files),
+      line_(fd, [this](double seconds, std::size_t columns) { return Text(seconds, columns); }) {}
 
 void TerminalProgress::Begin(std::size_t files) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  running_.assign(files, false);
-  begun_ = Clock::now();
-  try {
-    shower_ = std::thread(&TerminalProgress::Show, this);
-  } catch (const std::system_error&) {
-    // No thread for it: the grading goes on without a progress line.
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running_.assign(files, false);
   }
+  line_.Start();
 }
 
 void TerminalProgress::Started(std::size_t index) {
@@ -101,56 +79,28 @@ void TerminalProgress::Started(std::size_t index) {
 }
 
 void TerminalProgress::Finished(std::size_t index) {
+  const double now = line_.Seconds();
   const std::lock_guard<std::mutex> lock(mutex_);
   if (index < running_.size()) running_[index] = false;
   ++done_;
-  last_done_ = Clock::now();
+  last_done_ = now;
 }
 
 void TerminalProgress::End() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-  }
-  wake_.notify_all();
-  if (shower_.joinable()) shower_.join();
-  if (shown_ > 0) WriteAll(fd_, "\r" + std::string(std::min(shown_, Columns(fd_) - 1), ' ') + "\r");
-  shown_ = 0;
+  line_.Stop();
 }
 
-void TerminalProgress::Show() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (wake_.wait_until(lock, begun_ + kQuietStart, [this] { return ended_; })) return;
-  std::string last;
-  while (!ended_) {
-    // The first file still being graded: the one the end waits for longest.
-    std::string file;
-    for (std::size_t i = 0; i < running_.size() && i < files_.size(); ++i)
-      if (running_[i]) {
-        file = files_[i];
-        break;
-      }
-    const auto since = [this](Clock::time_point t) {
-      return std::chrono::duration<double>(t - begun_).count();
-    };
-    const double left = SecondsLeft(done_, running_.size(), since(last_done_), since(Clock::now()));
-    const std::size_t done = done_, all = running_.size();
-    lock.unlock();
-    // One column short of the width: a line that fills it would leave the cursor past it.
-    const std::size_t columns = Columns(fd_) - 1;
-    const std::string line = ProgressText(done, all, file, left, columns);
-    if (line != last) {
-      const std::size_t width = Characters(line);
-      // Blanks over what is left of a longer line before.
-      const std::size_t rest =
-          std::min(shown_, columns) > width ? std::min(shown_, columns) - width : 0;
-      WriteAll(fd_, "\r" + line + std::string(rest, ' '));
-      shown_ = std::min(std::max(shown_, width), columns);
-      last = line;
+std::string TerminalProgress::Text(double seconds, std::size_t columns) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  // The first file still being graded: the one the end waits for longest.
+  std::string file;
+  for (std::size_t i = 0; i < running_.size() && i < files_.size(); ++i)
+    if (running_[i]) {
+      file = files_[i];
+      break;
     }
-    lock.lock();
-    wake_.wait_for(lock, kRedraw, [this] { return ended_; });
-  }
+  return ProgressText(done_, running_.size(), file,
+                      SecondsLeft(done_, running_.size(), last_done_, seconds), columns);
 }
 
 }  // namespace pm
