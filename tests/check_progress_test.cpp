@@ -55,10 +55,13 @@ TEST(CheckProgress, TheTimeLeftIsThePaceOfTheFilesDoneCountingDown) {
         << c.done << " of " << c.all << " at " << c.now;
 }
 
-// All that comes from `fd` until it holds `wanted` or its writer closes it.
+// All that comes from `fd` until it holds `wanted`, its writer closes it, or (a line that
+// never comes) far longer than any wait here takes.
 std::string ReadUntil(int fd, std::string seen, const std::string& wanted) {
   char buffer[4096];
   while (seen.find(wanted) == std::string::npos) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 30'000) <= 0) break;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
     seen.append(buffer, static_cast<std::size_t>(n));
