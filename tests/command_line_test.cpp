@@ -196,6 +196,58 @@ TEST(CommandLine, ReadsJsonAndWhetherStepsWasGiven) {
   EXPECT_NE(UsageText().find("--json"), std::string::npos);
 }
 
+struct JobsLineCase {
+  std::vector<const char*> arguments;
+  CommandLine::Action action;
+  int jobs;
+  std::optional<std::string> feedback;
+  bool force;
+  std::vector<std::string> files;
+};
+
+// --jobs takes a count, --feedback a folder as --xlsx takes its file; --force only with it.
+TEST(CommandLine, ReadsTheJobsAndTheFeedbackOfTheCheckMode) {
+  using Action = CommandLine::Action;
+  const JobsLineCase cases[] = {
+      {{"--check", "a"}, Action::kCheck, 0, std::nullopt, false, {"a"}},
+      {{"--check", "--jobs", "8", "a"}, Action::kCheck, 8, std::nullopt, false, {"a"}},
+      {{"--check", "--jobs=1", "a"}, Action::kCheck, 1, std::nullopt, false, {"a"}},
+      {{"--check", "--jobs=9999", "a"}, Action::kCheck, 9999, std::nullopt, false, {"a"}},
+      {{"--check", "--feedback", "out", "a"}, Action::kCheck, 0, "out", false, {"a"}},
+      {{"--check", "--feedback=out", "--force", "a"}, Action::kCheck, 0, "out", true, {"a"}},
+      {{"--check", "--force", "a", "--feedback", "o"}, Action::kCheck, 0, "o", true, {"a"}},
+      {{"--check", "--", "--jobs", "--force"},
+       Action::kCheck,
+       0,
+       std::nullopt,
+       false,
+       {"--jobs", "--force"}},
+      {{"--check", "--jobs", "0", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--jobs", "10000", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--jobs=-1", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--jobs=x", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--jobs"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--jobs8", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--feedback"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--feedback=", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--check", "--force", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+      {{"--jobs=2", "a"}, Action::kWrongUse, 0, std::nullopt, false, {}},
+  };
+  for (const JobsLineCase& c : cases) {
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown << line.error;
+    if (c.action != Action::kCheck) continue;
+    EXPECT_EQ(line.check.jobs, c.jobs) << shown;
+    EXPECT_EQ(line.check.feedback, c.feedback) << shown;
+    EXPECT_EQ(line.check.force, c.force) << shown;
+    EXPECT_EQ(line.check.files, c.files) << shown;
+  }
+  for (const char* option : {"--jobs", "--feedback", "--force"})
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+}
+
 TEST(CommandLine, AWrongWordIsQuotedWithItsControlCharactersEscaped) {
   const char* argv[] = {"postmachine", "-\033]0;owned\a"};
   EXPECT_EQ(ParseCommandLine(2, argv).error, "unknown option -\\e]0;owned\\x07");

@@ -1,16 +1,22 @@
 #include "shell/check_mode.h"
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "catalogue/catalogue_format.h"
 #include "check/check_json.h"
 #include "check/check_report.h"
+#include "check/feedback.h"
 #include "check/grade_sheet.h"
 #include "console/cp866.h"
 #include "platform/document_file.h"
 #include "platform/grade_workbook.h"
 #include "platform/messages.h"
+#include "platform/printable.h"
 #include "platform/problem.h"
+#include "platform/processors.h"
+#include "platform/report_folder.h"
 
 namespace pm {
 
@@ -67,9 +73,39 @@ std::optional<CheckedCatalogue> ReadWork(const std::string& path, Problem& probl
   return std::nullopt;
 }
 
+// Why the reports cannot go into their folder: two files would share a report, a report
+// would be a file the run reads or writes, or one is there and may not be replaced. Nothing
+// has been written when this says anything; the folder may have been made.
+std::string FeedbackRefusal(const CheckOptions& options, ReportFolder& folder) {
+  std::string said;
+  for (const auto& [later, first] : SharedFeedbackNames(options.files))
+    said +=
+        ProblemLine({options.files[later], 0,
+                     Format(_("its report would be %s, as that of %s"),
+                            Printable(folder.PathOf(FeedbackName(options.files[later]))).c_str(),
+                            Printable(options.files[first]).c_str())});
+  if (!said.empty()) return said;
+  const std::string unmade = folder.Open();
+  if (!unmade.empty()) return ProblemLine({*options.feedback, 0, unmade});
+  std::vector<std::string> ours = options.files;
+  if (options.tasks) ours.push_back(*options.tasks);
+  if (options.xlsx) ours.push_back(*options.xlsx);
+  for (const std::string& file : options.files) {
+    const std::string name = FeedbackName(file);
+    bool read = false;
+    for (const std::string& other : ours) read = read || folder.IsFile(name, other);
+    if (read)
+      said += ProblemLine(
+          {folder.PathOf(name), 0, _("a report here would replace a file of this run")});
+    else if (!options.force && folder.Has(name))
+      said += ProblemLine({folder.PathOf(name), 0, _("is there already (--force replaces it)")});
+  }
+  return said;
+}
+
 }  // namespace
 
-CheckModeResult RunCheckMode(const CheckOptions& options) {
+CheckModeResult RunCheckMode(const CheckOptions& options, CheckProgress* progress) {
   CheckModeResult result;
   if (options.xlsx && !GradeWorkbookAvailable()) {
     result.err =
@@ -87,23 +123,68 @@ CheckModeResult RunCheckMode(const CheckOptions& options) {
       return result;
     }
   }
-  std::vector<CheckedFile> files;
-  for (const std::string& path : options.files) {
-    Problem problem;
-    const std::optional<CheckedCatalogue> read = ReadWork(path, problem);
-    if (!read) {
-      result.err += ProblemLine(problem);
-      files.push_back(UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr));
-      continue;
+  ReportFolder folder(options.feedback.value_or(""));
+  if (options.feedback) {
+    result.err = FeedbackRefusal(options, folder);
+    if (!result.err.empty()) {
+      result.code = 2;
+      return result;
     }
-    files.push_back(
-        CheckCatalogue(path, *read, tasks ? &*tasks : nullptr, options.tasks.value_or(""),
-                       options.steps_given ? std::optional(options.steps) : std::nullopt));
   }
+
+  // Each file into its own place, what it tells on stderr too: the threads share only the
+  // index of the next file to take.
+  const std::size_t count = options.files.size();
+  std::vector<CheckedFile> files(count);
+  std::vector<std::string> told(count);
+  std::atomic<std::size_t> next{0};
+  const auto grade = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      if (progress) progress->Started(i);
+      const std::string& path = options.files[i];
+      Problem problem;
+      const std::optional<CheckedCatalogue> read = ReadWork(path, problem);
+      if (!read) {
+        told[i] = ProblemLine(problem);
+        files[i] = UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr);
+      } else {
+        files[i] =
+            CheckCatalogue(path, *read, tasks ? &*tasks : nullptr, options.tasks.value_or(""),
+                           options.steps_given ? std::optional(options.steps) : std::nullopt);
+      }
+      // A file that could not be read has its report too: its student learns why. Written
+      // before the files are compared with each other, so that a student's report names no
+      // other student's file.
+      if (options.feedback) {
+        const std::string name = FeedbackName(path);
+        const std::string failed = folder.Write(name, FeedbackText(files[i]), options.force);
+        if (!failed.empty()) told[i] += ProblemLine({folder.PathOf(name), 0, failed});
+      }
+      if (progress) progress->Finished(i);
+    }
+  };
+  if (progress) progress->Begin(count);
+  const std::size_t jobs = std::min<std::size_t>(
+      count, static_cast<std::size_t>(options.jobs > 0 ? options.jobs : UsableProcessors()));
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 1; k < jobs; ++k) {
+    try {
+      helpers.emplace_back(grade);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those there are do the work
+    }
+  }
+  grade();
+  for (std::thread& helper : helpers) helper.join();
+  if (progress) progress->End();
+
+  for (const std::string& line : told) result.err += line;
   NameSamePrograms(files);
   const std::vector<GradeColumn> columns = GradeColumns(files, tasks ? &*tasks : nullptr);
   const GradeBook book = MakeGradeBook(files, columns);
   result.code = CheckExitCode(files);
+  for (const std::string& line : told)
+    if (!line.empty()) result.code = 2;
   if (options.json)
     result.out = CheckJson(files, columns, options.tasks ? &*options.tasks : nullptr, result.code);
   else

@@ -62,6 +62,19 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
     } else if (argument == "--xlsx" || argument.substr(0, 7) == "--xlsx=") {
       if (!TakeValue("--xlsx", argc, argv, i, check.xlsx) || check.xlsx->empty())
         return Only(CommandLine::Action::kWrongUse, _("--xlsx needs a file"));
+    } else if (argument == "--feedback" || argument.substr(0, 11) == "--feedback=") {
+      if (!TakeValue("--feedback", argc, argv, i, check.feedback) || check.feedback->empty())
+        return Only(CommandLine::Action::kWrongUse, _("--feedback needs a folder"));
+    } else if (argument == "--force") {
+      check.force = true;
+    } else if (argument == "--jobs" || argument.substr(0, 7) == "--jobs=") {
+      const bool given = TakeValue("--jobs", argc, argv, i, value);
+      const bool digits = given && !value->empty() && value->size() <= 4 &&
+                          value->find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoi(*value) < 1)
+        return Only(CommandLine::Action::kWrongUse,
+                    _("--jobs needs a whole number from 1 to 9999"));
+      check.jobs = std::stoi(*value);
     } else if (argument.substr(0, 7) == "--steps") {
       const bool given = TakeValue("--steps", argc, argv, i, value);
       const bool digits = given && !value->empty() && value->size() <= 12 &&
@@ -79,6 +92,8 @@ CommandLine ParseCheckLine(int argc, const char* const* argv) {
   if (check.json && check.csv)
     return Only(CommandLine::Action::kWrongUse,
                 _("--json and --csv both write on standard output: one of them"));
+  if (check.force && !check.feedback)
+    return Only(CommandLine::Action::kWrongUse, _("--force goes with --feedback"));
   return line;
 }
 
@@ -114,8 +129,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string UsageText() {
   return Format(
       _("usage: postmachine [--] [FILE]\n"
-        "       postmachine --check [--tasks TASKS] [--steps N] [--csv[=;] | --json]\n"
-        "                           [--xlsx BOOK] [--] FILE...\n"
+        "       postmachine --check [--tasks TASKS] [--steps N] [--jobs N]\n"
+        "                           [--csv[=;] | --json] [--xlsx BOOK]\n"
+        "                           [--feedback DIR [--force]] [--] FILE...\n"
         "       postmachine --help | --version\n"
         "A teaching simulator of the Post machine on an 80x25 text screen.\n"
         "FILE is a catalogue of programs: read at the start, written at every change\n"
@@ -132,6 +148,12 @@ std::string UsageText() {
         "  --json         the whole result as one JSON document instead of the report\n"
         "  --xlsx BOOK    also the grades and every check's result as a workbook, BOOK\n"
         "                 (a file there is replaced only when it is a workbook too)\n"
+        "  --feedback DIR also a report for each FILE, in DIR/NAME.txt (NAME the FILE's\n"
+        "                 name without .pmc); DIR is made when its folder exists\n"
+        "  --force        replace reports in DIR; without it, none is written when one is\n"
+        "                 there\n"
+        "  --jobs N       grade N files at once (by default one per processor)\n"
+        "  A progress line shows on a terminal's stderr while the grading takes long.\n"
         "  Exit 0: every check passed; 1: one failed, or none was there; 2: bad use\n"
         "  or a FILE that could not be read.\n"),
       static_cast<long long>(kDefaultStepLimit));

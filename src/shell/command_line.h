@@ -1,6 +1,7 @@
 // The command line: `postmachine [FILE]`, `--help`, `--version`, and `--` before a file whose
-// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--csv[=;]|--json]
-// FILE...` checks programs instead of starting the screen.
+// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
+// [--csv[=;] | --json] [--xlsx BOOK] [--feedback DIR [--force]] FILE...` checks programs
+// instead of starting the screen.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,13 @@ namespace pm {
 struct CheckOptions {
   std::optional<std::string> tasks;
   std::int64_t steps = kDefaultStepLimit;
-  bool steps_given = false;         // --steps: over every file's step limits
-  std::optional<char> csv;          // the grade sheet's separator
-  bool json = false;                // the whole result as JSON instead of the report
-  std::optional<std::string> xlsx;  // where the grade book goes as a workbook
+  bool steps_given = false;             // --steps: over every file's step limits
+  std::optional<char> csv;              // the grade sheet's separator
+  bool json = false;                    // the whole result as JSON instead of the report
+  std::optional<std::string> xlsx;      // where the grade book goes as a workbook
+  std::optional<std::string> feedback;  // the folder of a report for each file
+  bool force = false;                   // a report there already is replaced
+  int jobs = 0;  // files graded at once; 0: as many as the processors the program may use
   std::vector<std::string> files;
 };
 

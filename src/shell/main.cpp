@@ -1,4 +1,6 @@
 // postmachine: a teaching simulator of the Post machine on an 80x25 text screen.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "platform/problem.h"
 #include "platform/user_locale.h"
 #include "shell/check_mode.h"
+#include "shell/check_progress.h"
 #include "shell/command_line.h"
 #include "shell/file_catalogue.h"
 #include "shell/main_menu.h"
@@ -73,7 +76,12 @@ int main(int argc, char** argv) {
       std::fputs((pm::ProblemLine({"", 0, line.error}) + pm::UsageText()).c_str(), stderr);
       return 2;
     case pm::CommandLine::Action::kCheck: {
-      const pm::CheckModeResult checked = pm::RunCheckMode(line.check);
+      // A line that tells how far the grading is, where a person watches: never into a
+      // file or a pipe, whose reader wants the problems only.
+      std::optional<pm::TerminalProgress> progress;
+      if (isatty(STDERR_FILENO)) progress.emplace(STDERR_FILENO, line.check.files);
+      const pm::CheckModeResult checked =
+          pm::RunCheckMode(line.check, progress ? &*progress : nullptr);
       std::fputs(checked.err.c_str(), stderr);
       return pm::EndWithStandardOutput(checked.out) ? checked.code : 2;
     }
