@@ -49,8 +49,9 @@ struct Class {
     char name[] = "/tmp/pty_check_progress.XXXXXX";
     if (mkdtemp(name) == nullptr) return;
     folder = name;
-    // Each slow file some tenths of a second, one at a time: the line has to show.
-    arguments = {"--check", "--jobs", "1", "--steps", "40000000"};
+    // Each slow file more than a second (a binary counter, 800 000 000 steps at some 5e8 steps
+    // a second), one at a time: the line has to show while the first is graded.
+    arguments = {"--check", "--jobs", "1", "--steps", "800000000"};
     for (const char* file : {"slow1.pmc", "slow2.pmc", "slow3.pmc", "slow4.pmc", "fast.pmc"}) {
       std::ofstream(folder / file, std::ios::binary) << (file[0] == 's' ? kSlow : kFast);
       arguments.push_back((folder / file).string());
