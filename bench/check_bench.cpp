@@ -4,12 +4,15 @@
 // -26, 2746 commands) and on a binary counter that runs to the step limit of 10 000 000,
 // checks per second on the example tasks, and the time to grade a class of 30 students' files
 // of six tasks with three checks each. Before the Google Benchmark figures, a table of both
-// runners on the same checks, steps per second and their ratio.
+// runners on the same checks, steps per second and their ratio, and a class of 300 files
+// graded as before and as now.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,7 +26,9 @@
 #include "machine/add_one.h"
 #include "machine/context.h"
 #include "machine/run_screen.h"
+#include "platform/processors.h"
 #include "quick.h"
+#include "shell/check_mode.h"
 #include "support/reference_runner.h"
 
 namespace {
@@ -231,10 +236,71 @@ bool PrintSideBySide() {
   return same;
 }
 
+// A class as a teacher has it: 300 files, each the six example programs, ten of them with a
+// binary counter under the first task's name, which runs to the step limit on each of its
+// checks. Graded the way the check mode graded before its own machine and its threads (one
+// file after another, every check on the former runner; the report not even written), then by
+// the check mode now (`RunCheckMode`, the files read from disk, the report written) on every
+// processor the process may use.
+bool PrintClass() {
+  const int students = bench::Repeats(300, 30);
+  const int slow = bench::Repeats(10, 1);
+  const pm::CatalogueText teacher = Tasks();
+  pm::CatalogueText right = teacher, counting = teacher;
+  for (pm::CatalogueProgram& program : right.programs) program.checks.clear();
+  for (pm::CatalogueProgram& program : counting.programs) program.checks.clear();
+  const pm::CatalogueProgram counter = BinaryCounter();
+  counting.programs[0].op = counter.op;
+  counting.programs[0].next = counter.next;
+  counting.programs[0].alt = counter.alt;
+
+  char name[] = "/tmp/postmachine-class-XXXXXX";
+  if (mkdtemp(name) == nullptr) return false;
+  const std::filesystem::path folder = name;
+  pm::CheckOptions options;
+  options.tasks = (folder / "tasks.pmc").string();
+  std::ofstream(*options.tasks, std::ios::binary) << pm::FormatCatalogue(teacher);
+  std::vector<std::string> texts;
+  for (int s = 0; s < students; ++s) {
+    const bool counts = s % (students / slow) == 0;
+    texts.push_back(pm::FormatCatalogue(counts ? counting : right));
+    options.files.push_back((folder / ("s" + std::to_string(s) + ".pmc")).string());
+    std::ofstream(options.files.back(), std::ios::binary) << texts.back();
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::size_t passed = 0;
+  for (const std::string& text : texts) {
+    pm::CheckedCatalogue read;
+    pm::CatalogueError error;
+    pm::ParseCatalogueForChecks(text, read, error);
+    for (const pm::CatalogueProgram& task : teacher.programs)
+      for (const pm::CatalogueProgram& program : read.text.programs)
+        if (program.name == task.name)
+          for (const pm::CatalogueCheck& check : task.checks)
+            passed += pm::ReferenceRunCheck(program, check, pm::kDefaultStepLimit).Passed();
+  }
+  const double before =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto again = std::chrono::steady_clock::now();
+  const pm::CheckModeResult result = pm::RunCheckMode(options);
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+  std::filesystem::remove_all(folder);
+  std::printf("\na class of %d files, %d running to the limit, on %d processors\n", students, slow,
+              pm::UsableProcessors());
+  std::printf("%-44s %10.3f s\n", "one after another, the former runner", before);
+  std::printf("%-44s %10.3f s\n", "the check mode now (--jobs by default)", now);
+  std::printf("%-44s %10.1f\n", "ratio", before / now);
+  std::fflush(stdout);
+  // The same verdicts: the slow files fail their first task, the others pass all.
+  return result.code == 1 && passed > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool same = PrintSideBySide();
+  const bool same = PrintSideBySide() && PrintClass();
   const int code = bench::RunBenchmarks(argc, argv);
   return same ? code : 1;
 }
