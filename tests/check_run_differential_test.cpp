@@ -230,6 +230,36 @@ TEST(CheckRunDifferential, TheFixedSeedsReachEveryEnd) {
 }
 
 // The word of a tape holds each cell where the machine's tape has it.
+// The screens' one step, ExecuteOnTape, against the former execution on random states: the
+// same end, move, change and lost mark, and the same state after it.
+TEST(CheckRunDifferential, TheScreensStepAsBefore) {
+  for (unsigned seed = 1; seed <= 20000; ++seed) {
+    Cases cases(seed);
+    const CatalogueProgram program = cases.Program();
+    MachineState st;
+    for (std::size_t i = 0; i < program.op.size(); ++i) {
+      const int p = static_cast<int>(i) + 1;
+      st.WorkOp[p] = program.op[i];
+      st.WorkNext[p] = program.next[i];
+      st.WorkAlt[p] = program.alt[i];
+    }
+    st.CurCmd = static_cast<std::int16_t>(cases.Pick(1, 30));
+    for (int k = TapeCells::kFirst; k <= TapeCells::kLast; ++k)
+      st.Tape[k] = cases.OneIn(3) ? MarkChar : BlankChar;
+    MachineState before = st;
+    const Executed want = ReferenceExecuteOnTape(before);
+    const Executed got = ExecuteOnTape(st);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(got.end, want.end);
+    EXPECT_EQ(got.moved, want.moved);
+    EXPECT_EQ(got.tape_changed, want.tape_changed);
+    EXPECT_EQ(got.mark_lost, want.mark_lost);
+    EXPECT_EQ(st.CurCmd, before.CurCmd);
+    EXPECT_TRUE(st.Tape == before.Tape);
+    if (HasFailure()) break;
+  }
+}
+
 TEST(FastMachine, WordOfTapeAndBack) {
   TapeCells tape;
   tape.Fill(BlankChar);

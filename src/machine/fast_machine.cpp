@@ -9,7 +9,7 @@ namespace {
 using End = FastStep::End;
 
 // Where an address leads: the command it names, or the end after this step when it names
-// none, as FollowAddress has it.
+// none (below 1 or above 30): the command that pointed out of the program stays current.
 FastStep Then(FastStep step, int address) {
   if (ProgramWords::Contains(address)) {
     step.end = End::kGoOn;
@@ -20,7 +20,9 @@ FastStep Then(FastStep step, int address) {
   return step;
 }
 
-FastStep StepOf(int op, int next, int alt, bool marked) {
+}  // namespace
+
+FastStep CommandStep(int op, int next, int alt, bool marked) {
   FastStep step;
   switch (op) {
     case OpLeft: step.move = -1; return Then(step, next);
@@ -38,6 +40,8 @@ FastStep StepOf(int op, int next, int alt, bool marked) {
     default: return step;  // kEmpty
   }
 }
+
+namespace {
 
 FastStep WithAction(FastStep step) {
   using Action = FastStep::Action;
@@ -173,7 +177,7 @@ FastProgram CompileProgram(const ProgramWords& op, const ProgramWords& next,
   FastProgram program;
   for (int p = ProgramWords::kFirst; p <= ProgramWords::kLast; ++p)
     for (int marked = 0; marked < 2; ++marked)
-      program.steps[p][marked] = WithAction(StepOf(op[p], next[p], alt[p], marked != 0));
+      program.steps[p][marked] = WithAction(CommandStep(op[p], next[p], alt[p], marked != 0));
   for (int p = 0; p <= kProgramSize; ++p)
     for (int marked = 0; marked < 2; ++marked) {
       const FastStep& step = program.steps[p][marked];

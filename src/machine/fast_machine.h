@@ -4,8 +4,9 @@
 // shifted past the far end is lost, as on the tape of the screens) and a mark or an erase
 // flips one bit. The program is a table of what each command does on an empty and on a marked
 // cell, the next command already looked up, so that a step is one load and a few operations
-// on the word. The run screens keep ExecuteOnTape, which shows each step as it happens; the
-// unit tests run both machines on the same random programs and tapes and compare every end.
+// on the word. The run screens execute the same steps through ExecuteOnTape (machine/tape.h),
+// one at a time on the tape they show; the unit tests hold both against the runner the checks
+// had before, on random programs and tapes.
 // Pure code: nothing drawn, no file.
 #pragma once
 
@@ -47,6 +48,11 @@ struct FastStep {
   std::uint8_t flip = 0;  // 1: the cell under the head changes
   std::uint8_t next = 0;  // kGoOn: the command after this one
 };
+
+// What a command does when the cell under the head is empty or marked: the one statement of
+// the machine's rules, which the checks' table below is made of and which ExecuteOnTape
+// carries out on the screens' tape.
+FastStep CommandStep(int op, int next, int alt, bool marked);
 
 // The working program as the table of steps. Position 0 is never reached; 1..30 are the
 // program's positions, empty where the code is none of 1..6.

@@ -1,5 +1,7 @@
 #include "machine/tape.h"
 
+#include "machine/fast_machine.h"
+
 namespace pm {
 
 bool ShiftTapeForHeadLeft(TapeCells& tape) {
@@ -28,53 +30,29 @@ bool MarkInCells(const TapeCells& tape, int first, int last) {
   return false;
 }
 
-bool IsCommandNumber(int number) {
-  return ProgramWords::Contains(number);
-}
-
-bool FollowAddress(MachineState& st, int address) {
-  if (!IsCommandNumber(address)) return false;
-  st.CurCmd = static_cast<std::int16_t>(address);
-  return true;
-}
-
-bool Jump(MachineState& st) {
-  return FollowAddress(st,
-                       st.Tape[0] == BlankChar ? st.WorkNext[st.CurCmd] : st.WorkAlt[st.CurCmd]);
-}
-
 Executed ExecuteOnTape(MachineState& st) {
   using End = Executed::End;
+  const int c = st.CurCmd;
+  const FastStep step =
+      CommandStep(st.WorkOp[c], st.WorkNext[c], st.WorkAlt[c], st.Tape[0] == MarkChar);
   Executed done;
-  const int op = st.WorkOp[st.CurCmd];
-  auto went_on = [&](bool on) {
-    done.end = on ? End::kGoOn : End::kEnded;
-    return done;
-  };
-  switch (op) {
-    case OpLeft:
-      done.moved = -1;
-      done.tape_changed = true;
-      done.mark_lost = ShiftTapeForHeadLeft(st.Tape);
-      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
-    case OpRight:
-      done.moved = 1;
-      done.tape_changed = true;
-      done.mark_lost = ShiftTapeForHeadRight(st.Tape);
-      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
-    case OpJump: return went_on(Jump(st));
-    case OpMark:
-    case OpErase:
-      done.tape_changed = PutCell(st.Tape, op == OpMark ? MarkChar : BlankChar);
-      if (!done.tape_changed) {
-        done.end = End::kFault;
-        return done;
-      }
-      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
-    case OpStop: done.end = End::kEnded; return done;
-    default:  // no command here: the same position runs again next turn
-      return done;
+  switch (step.end) {
+    case FastStep::End::kEmpty: return done;  // no command here: the same position again
+    case FastStep::End::kFault: done.end = End::kFault; return done;
+    case FastStep::End::kGoOn:
+    case FastStep::End::kEndsAfter: break;
   }
+  done.moved = step.move;
+  if (step.move < 0) done.mark_lost = ShiftTapeForHeadLeft(st.Tape);
+  if (step.move > 0) done.mark_lost = ShiftTapeForHeadRight(st.Tape);
+  if (step.flip != 0) PutCell(st.Tape, st.Tape[0] == MarkChar ? BlankChar : MarkChar);
+  done.tape_changed = step.move != 0 || step.flip != 0;
+  if (step.end == FastStep::End::kGoOn) {
+    st.CurCmd = step.next;
+  } else {
+    done.end = End::kEnded;  // the stop command, or an address out of the program: it stays
+  }
+  return done;
 }
 
 }  // namespace pm

@@ -16,16 +16,6 @@ bool ShiftTapeForHeadRight(TapeCells& tape);
 bool PutCell(TapeCells& tape, char wanted);
 // Whether any of cells first..last holds a mark.
 bool MarkInCells(const TapeCells& tape, int first, int last);
-// Whether a number names a command of the working program.
-bool IsCommandNumber(int number);
-// Makes `address` the current command. An address that names no command (below 1 or above
-// 30) leaves CurCmd on the command that pointed out of the program and returns false: the
-// run ends there as at the stop command.
-bool FollowAddress(MachineState& st, int address);
-// The jump: the first address when the cell under the head is empty, the second when it is
-// marked, followed as FollowAddress does. The tape is not touched.
-bool Jump(MachineState& st);
-
 // What executing one command did.
 struct Executed {
   enum class End { kGoOn, kEnded, kFault };

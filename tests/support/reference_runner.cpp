@@ -11,6 +11,54 @@ namespace {
 using Ended = CheckOutcome::Ended;
 using Verdict = CheckOutcome::Verdict;
 
+// A command as the program executed it before its rules were stated once, for both machines,
+// as the steps of machine/fast_machine.h: kept as it was, so that the tests hold today's
+// ExecuteOnTape and the checks' machine against a statement of the rules of their own.
+bool FollowAddress(MachineState& st, int address) {
+  if (!ProgramWords::Contains(address)) return false;
+  st.CurCmd = static_cast<std::int16_t>(address);
+  return true;
+}
+
+}  // namespace
+
+Executed ReferenceExecuteOnTape(MachineState& st) {
+  using End = Executed::End;
+  Executed done;
+  const int op = st.WorkOp[st.CurCmd];
+  auto went_on = [&](bool on) {
+    done.end = on ? End::kGoOn : End::kEnded;
+    return done;
+  };
+  switch (op) {
+    case OpLeft:
+      done.moved = -1;
+      done.tape_changed = true;
+      done.mark_lost = ShiftTapeForHeadLeft(st.Tape);
+      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
+    case OpRight:
+      done.moved = 1;
+      done.tape_changed = true;
+      done.mark_lost = ShiftTapeForHeadRight(st.Tape);
+      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
+    case OpJump:
+      return went_on(FollowAddress(
+          st, st.Tape[0] == BlankChar ? st.WorkNext[st.CurCmd] : st.WorkAlt[st.CurCmd]));
+    case OpMark:
+    case OpErase:
+      done.tape_changed = PutCell(st.Tape, op == OpMark ? MarkChar : BlankChar);
+      if (!done.tape_changed) {
+        done.end = End::kFault;
+        return done;
+      }
+      return went_on(FollowAddress(st, st.WorkNext[st.CurCmd]));
+    case OpStop: done.end = End::kEnded; return done;
+    default: return done;  // no command here: the same position runs again next turn
+  }
+}
+
+namespace {
+
 // The machine of a check: the working program and the tape, and how far the head has gone
 // from the start cell (the machine shifts the tape instead of moving the head).
 struct Machine {
@@ -25,7 +73,7 @@ struct Machine {
     return op < OpLeft || op > OpStop;
   }
   Executed Step() {
-    const Executed done = ExecuteOnTape(st);
+    const Executed done = ReferenceExecuteOnTape(st);
     head += done.moved;
     return done;
   }
