@@ -236,12 +236,12 @@ bool PrintSideBySide() {
   return same;
 }
 
-// A class as a teacher has it: 300 files, each the six example programs, ten of them with a
-// binary counter under the first task's name, which runs to the step limit on each of its
-// checks. Graded the way the check mode graded before its own machine and its threads (one
-// file after another, every check on the former runner; the report not even written), then by
-// the check mode now (`RunCheckMode`, the files read from disk, the report written) on every
-// processor the process may use.
+// A class as a teacher has it: 300 files, each the six example programs, ten of them a binary
+// counter under every task's name instead, which runs to the step limit on 13 of the 20
+// checks (and into a loop or off the tape on the others). Graded the way the check mode graded
+// before its own machine and its threads (one file after another, every check on the former runner;
+// the report not even written), then by the check mode now (`RunCheckMode`, the files read from
+// disk, the report written) on every processor the process may use.
 bool PrintClass() {
   const int students = bench::Repeats(300, 30);
   const int slow = bench::Repeats(10, 1);
@@ -250,14 +250,20 @@ bool PrintClass() {
   for (pm::CatalogueProgram& program : right.programs) program.checks.clear();
   for (pm::CatalogueProgram& program : counting.programs) program.checks.clear();
   const pm::CatalogueProgram counter = BinaryCounter();
-  counting.programs[0].op = counter.op;
-  counting.programs[0].next = counter.next;
-  counting.programs[0].alt = counter.alt;
+  for (pm::CatalogueProgram& program : counting.programs) {
+    program.op = counter.op;
+    program.next = counter.next;
+    program.alt = counter.alt;
+  }
+  // The limit of every run; a quick run's a tenth of it.
+  const std::int64_t limit = bench::Repeats<std::int64_t>(pm::kDefaultStepLimit, 1'000'000);
 
   char name[] = "/tmp/postmachine-class-XXXXXX";
   if (mkdtemp(name) == nullptr) return false;
   const std::filesystem::path folder = name;
   pm::CheckOptions options;
+  options.steps = limit;
+  options.steps_given = true;
   options.tasks = (folder / "tasks.pmc").string();
   std::ofstream(*options.tasks, std::ios::binary) << pm::FormatCatalogue(teacher);
   std::vector<std::string> texts;
@@ -278,7 +284,7 @@ bool PrintClass() {
       for (const pm::CatalogueProgram& program : read.text.programs)
         if (program.name == task.name)
           for (const pm::CatalogueCheck& check : task.checks)
-            passed += pm::ReferenceRunCheck(program, check, pm::kDefaultStepLimit).Passed();
+            passed += pm::ReferenceRunCheck(program, check, limit).Passed();
   }
   const double before =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -287,8 +293,8 @@ bool PrintClass() {
   const double now =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
   std::filesystem::remove_all(folder);
-  std::printf("\na class of %d files, %d running to the limit, on %d processors\n", students, slow,
-              pm::UsableProcessors());
+  std::printf("\na class of %d files, %d running to the limit of %lld steps, on %d processors\n",
+              students, slow, static_cast<long long>(limit), pm::UsableProcessors());
   std::printf("%-44s %10.3f s\n", "one after another, the former runner", before);
   std::printf("%-44s %10.3f s\n", "the check mode now (--jobs by default)", now);
   std::printf("%-44s %10.1f\n", "ratio", before / now);

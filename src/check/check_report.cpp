@@ -87,7 +87,8 @@ std::string CommandsText(const CatalogueProgram& program) {
 // commands could not be read, or any when the checks could not (`checks_trouble`), is not
 // run, and the fault stands in its place.
 void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const CatalogueProgram* only,
-               const std::string& checks_trouble, const std::string& file) {
+               const std::string& checks_trouble, const std::string& file,
+               std::vector<PendingRun>* pending, std::size_t column_index) {
   const std::vector<CatalogueProgram>& programs = read.text.programs;
   for (std::size_t i = 0; i < programs.size(); ++i) {
     const CatalogueProgram& program = programs[i];
@@ -103,8 +104,14 @@ void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const Catal
       graded.commands = CommandsText(program);
     }
     if (graded.error.empty())
-      for (const CatalogueCheck& check : column.checks)
-        graded.checks.push_back({check, RunCheck(program, check, column.step_limit)});
+      for (const CatalogueCheck& check : column.checks) {
+        if (pending) {
+          pending->push_back({&program, column_index, column.programs.size(), graded.checks.size()});
+          graded.checks.push_back({check, {}});
+        } else {
+          graded.checks.push_back({check, RunCheck(program, check, column.step_limit)});
+        }
+      }
     column.programs.push_back(std::move(graded));
   }
 }
@@ -159,7 +166,8 @@ std::vector<std::string> NearNames(const std::string& name, const std::vector<st
 
 CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read,
                            const CatalogueText* tasks, const std::string& tasks_file,
-                           std::optional<std::int64_t> step_limit) {
+                           std::optional<std::int64_t> step_limit,
+                           std::vector<PendingRun>* pending) {
   CheckedFile out;
   out.file = file;
   for (const CatalogueError& note : read.notes)
@@ -183,11 +191,17 @@ CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& read
         step_limit ? *step_limit : (wanted.steps > 0 ? wanted.steps : kDefaultStepLimit);
     // A program's own checks are its own: another of its name brings checks of its own.
     const CatalogueProgram* only = tasks || wanted.task ? nullptr : &wanted;
-    RunColumn(column, read, only, trouble, file);
+    RunColumn(column, read, only, trouble, file, pending, out.programs.size());
     if (column.Missing()) column.near = NearNames(column.name, out.names);
     out.programs.push_back(std::move(column));
   }
   return out;
+}
+
+void RunPending(CheckedFile& file, const PendingRun& run) {
+  CheckedProgram& column = file.programs[run.column];
+  CheckedCheck& checked = column.programs[run.graded].checks[run.check];
+  checked.outcome = RunCheck(*run.program, checked.check, column.step_limit);
 }
 
 std::vector<SamePrograms> FindSamePrograms(const std::vector<CheckedFile>& files) {
@@ -222,6 +236,18 @@ std::vector<SamePrograms> FindSamePrograms(const std::vector<CheckedFile>& files
         if (group.programs.size() > 1) groups.push_back(std::move(group));
       }
   return groups;
+}
+
+std::string SameFilesText(const std::vector<std::string>& files) {
+  std::string list;
+  const std::size_t named = std::min(files.size(), kSameFilesNamed);
+  for (std::size_t i = 0; i < named; ++i) list += (i > 0 ? ", " : "") + Printable(files[i]);
+  const std::size_t more = files.size() - named;
+  if (more > 0)
+    list += Format(ngettext(" and %zu more file", " and %zu more files",
+                            PluralOf(static_cast<std::int64_t>(more))),
+                   more);
+  return list;
 }
 
 void NameSamePrograms(std::vector<CheckedFile>& files) {
@@ -365,10 +391,8 @@ std::string Score(const GradedProgram* program, std::size_t all) {
 // "the same program as in FILE, FILE", a line of its own, or nothing.
 std::string SameText(const GradedProgram& program, const std::string& indent) {
   if (program.same_in.empty()) return "";
-  std::string list;
-  for (const std::string& file : program.same_in)
-    list += (list.empty() ? "" : ", ") + Printable(file);
-  return indent + Format(_("the same program as in %s"), list.c_str()) + "\n";
+  return indent + Format(_("the same program as in %s"), SameFilesText(program.same_in).c_str()) +
+         "\n";
 }
 
 std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) {

@@ -61,6 +61,14 @@ struct CheckedFile {
   int Passed() const;
 };
 
+// A check that CheckCatalogue, asked to, left to run: the program and where its outcome goes
+// among the file's columns, so that the runs of a whole class can be shared among threads
+// (one file's programs that never stop would otherwise keep one thread for all their checks).
+struct PendingRun {
+  const CatalogueProgram* program;  // in the catalogue given to CheckCatalogue
+  std::size_t column = 0, graded = 0, check = 0;
+};
+
 // Runs the checks of a catalogue read from `file`: its programs' own checks (a task's on the
 // programs of its name), or with `tasks`, read from `tasks_file`, the checks of every program
 // or task there that has checks on the programs of its name in the file. A program whose
@@ -70,7 +78,10 @@ struct CheckedFile {
 // kDefaultStepLimit.
 CheckedFile CheckCatalogue(const std::string& file, const CheckedCatalogue& catalogue,
                            const CatalogueText* tasks, const std::string& tasks_file,
-                           std::optional<std::int64_t> step_limit);
+                           std::optional<std::int64_t> step_limit,
+                           std::vector<PendingRun>* pending = nullptr);
+// Runs a check that CheckCatalogue left to run in `file`.
+void RunPending(CheckedFile& file, const PendingRun& run);
 // A file that could not be read, `error` saying why as ProblemText does: with `tasks`, all their
 // checks count as not passed.
 CheckedFile UnreadFile(const std::string& file, const std::string& error,
@@ -79,6 +90,11 @@ CheckedFile UnreadFile(const std::string& file, const std::string& error,
 // A name of `names` that differs from `name` only in letter case, ё for е, blanks, or one
 // letter: what a student most likely meant.
 std::vector<std::string> NearNames(const std::string& name, const std::vector<std::string>& names);
+
+// The other files of a same program, as the report and the sheet name them: the first few,
+// then how many more, since a right answer to a small task is often everybody's.
+inline constexpr std::size_t kSameFilesNamed = 8;
+std::string SameFilesText(const std::vector<std::string>& files);
 
 // The programs of one name, in files of a class, that are the same command for command: a
 // program each, `files[file].programs[column].programs[program]`, in the order of the files.

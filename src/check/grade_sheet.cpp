@@ -1,6 +1,7 @@
 #include "check/grade_sheet.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "console/cp866.h"
 #include "platform/messages.h"
@@ -55,13 +56,13 @@ std::string SameAs(const CheckedFile& file) {
   std::string out;
   for (const CheckedProgram& column : file.programs) {
     std::vector<std::string> others;
+    std::unordered_set<std::string> seen;
     for (const GradedProgram& program : column.programs)
       for (const std::string& other : program.same_in)
-        if (std::find(others.begin(), others.end(), other) == others.end()) others.push_back(other);
+        if (seen.insert(other).second) others.push_back(other);
     if (others.empty()) continue;
-    out += (out.empty() ? "\"" : "; \"") + Cp866ToUtf8(column.name) + "\": ";
-    for (std::size_t i = 0; i < others.size(); ++i)
-      out += (i > 0 ? ", " : "") + Printable(others[i]);
+    out +=
+        (out.empty() ? "\"" : "; \"") + Cp866ToUtf8(column.name) + "\": " + SameFilesText(others);
   }
   return out;
 }

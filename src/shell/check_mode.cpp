@@ -103,6 +103,27 @@ std::string FeedbackRefusal(const CheckOptions& options, ReportFolder& folder) {
   return said;
 }
 
+// work(0) to work(count - 1) on `jobs` threads (this one among them), each index taken once:
+// the threads share only the index of the next. Where no more threads are to be had, those
+// there are do the work.
+template <typename Work>
+void OnThreads(std::size_t jobs, std::size_t count, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  const auto take = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t k = 1; k < std::min(jobs, count); ++k) {
+    try {
+      helpers.emplace_back(take);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  take();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 CheckModeResult RunCheckMode(const CheckOptions& options, CheckProgress* progress) {
@@ -132,50 +153,54 @@ CheckModeResult RunCheckMode(const CheckOptions& options, CheckProgress* progres
     }
   }
 
-  // Each file into its own place, what it tells on stderr too: the threads share only the
-  // index of the next file to take.
+  // Two rounds on every thread: each file read and planned into its own place (with what it
+  // tells on stderr), then every check of the class run, whichever file it is of, so that a
+  // file whose programs never stop shares its runs out. A file is done, its report written,
+  // when its last run is.
   const std::size_t count = options.files.size();
+  const std::size_t jobs =
+      static_cast<std::size_t>(options.jobs > 0 ? options.jobs : UsableProcessors());
   std::vector<CheckedFile> files(count);
   std::vector<std::string> told(count);
-  std::atomic<std::size_t> next{0};
-  const auto grade = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-      if (progress) progress->Started(i);
-      const std::string& path = options.files[i];
-      Problem problem;
-      const std::optional<CheckedCatalogue> read = ReadWork(path, problem);
-      if (!read) {
-        told[i] = ProblemLine(problem);
-        files[i] = UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr);
-      } else {
-        files[i] =
-            CheckCatalogue(path, *read, tasks ? &*tasks : nullptr, options.tasks.value_or(""),
-                           options.steps_given ? std::optional(options.steps) : std::nullopt);
-      }
-      // A file that could not be read has its report too: its student learns why. Written
-      // before the files are compared with each other, so that a student's report names no
-      // other student's file.
-      if (options.feedback) {
-        const std::string name = FeedbackName(path);
-        const std::string failed = folder.Write(name, FeedbackText(files[i]), options.force);
-        if (!failed.empty()) told[i] += ProblemLine({folder.PathOf(name), 0, failed});
-      }
-      if (progress) progress->Finished(i);
+  std::vector<std::optional<CheckedCatalogue>> reads(count);
+  std::vector<std::vector<PendingRun>> pending(count);
+  std::vector<std::atomic<std::size_t>> left(count);
+  const auto done = [&](std::size_t i) {
+    // A file that could not be read has its report too: its student learns why. Written
+    // before the files are compared with each other, so that a student's report names no
+    // other student's file.
+    if (options.feedback) {
+      const std::string name = FeedbackName(options.files[i]);
+      const std::string failed = folder.Write(name, FeedbackText(files[i]), options.force);
+      if (!failed.empty()) told[i] += ProblemLine({folder.PathOf(name), 0, failed});
     }
+    if (progress) progress->Finished(i);
   };
   if (progress) progress->Begin(count);
-  const std::size_t jobs = std::min<std::size_t>(
-      count, static_cast<std::size_t>(options.jobs > 0 ? options.jobs : UsableProcessors()));
-  std::vector<std::thread> helpers;
-  for (std::size_t k = 1; k < jobs; ++k) {
-    try {
-      helpers.emplace_back(grade);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those there are do the work
+  OnThreads(jobs, count, [&](std::size_t i) {
+    if (progress) progress->Started(i);
+    const std::string& path = options.files[i];
+    Problem problem;
+    reads[i] = ReadWork(path, problem);
+    if (!reads[i]) {
+      told[i] = ProblemLine(problem);
+      files[i] = UnreadFile(path, ProblemText(problem), tasks ? &*tasks : nullptr);
+    } else {
+      files[i] = CheckCatalogue(
+          path, *reads[i], tasks ? &*tasks : nullptr, options.tasks.value_or(""),
+          options.steps_given ? std::optional(options.steps) : std::nullopt, &pending[i]);
     }
-  }
-  grade();
-  for (std::thread& helper : helpers) helper.join();
+    left[i] = pending[i].size();
+    if (pending[i].empty()) done(i);
+  });
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // file, run
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t k = 0; k < pending[i].size(); ++k) runs.emplace_back(i, k);
+  OnThreads(jobs, runs.size(), [&](std::size_t r) {
+    const auto [i, k] = runs[r];
+    RunPending(files[i], pending[i][k]);
+    if (left[i].fetch_sub(1) == 1) done(i);
+  });
   if (progress) progress->End();
 
   for (const std::string& line : told) result.err += line;
