@@ -185,5 +185,24 @@ TEST(SamePrograms, OneProgramAFileOfOneNameWithCommands) {
   EXPECT_EQ(book.grades.rows[4][7], GradeCell::Text(""));
 }
 
+// A right answer that the whole class shares is named by its first files and a count, not by
+// a list as long as the class on every row.
+TEST(SamePrograms, TheFirstFilesAreNamedThenHowManyMore) {
+  std::vector<std::string> files;
+  for (char c = 'a'; c <= 'j'; ++c) files.push_back(std::string(1, c) + ".pmc");
+  const struct {
+    std::size_t count;
+    std::string text;
+  } cases[] = {
+      {1, "a.pmc"},
+      {8, "a.pmc, b.pmc, c.pmc, d.pmc, e.pmc, f.pmc, g.pmc, h.pmc"},
+      {9, "a.pmc, b.pmc, c.pmc, d.pmc, e.pmc, f.pmc, g.pmc, h.pmc and 1 more file"},
+      {10, "a.pmc, b.pmc, c.pmc, d.pmc, e.pmc, f.pmc, g.pmc, h.pmc and 2 more files"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SameFilesText({files.begin(), files.begin() + static_cast<long>(c.count)}), c.text)
+        << c.count;
+}
+
 }  // namespace
 }  // namespace pm
