@@ -74,8 +74,11 @@
   // Each message says in data-message what it is, in words of no language, and a refusal
   // in data-fault what the reader found (CatalogueError::fault): a script (the benchmark,
   // say) reads those, whatever language the text is in.
+  // The line is a live region: a screen reader says a message when it comes, a refusal at once
+  // (an alert) and the rest when the reader is free (a status); the role is set before the text.
   function tell(text, fault = false, key = '', readerFault = '') {
     if (downloadedButton) downloadedButton.hidden = true;
+    messageLine.setAttribute('role', fault ? 'alert' : 'status');
     messageLine.textContent = text;
     messageLine.title = text;
     messageLine.classList.toggle('fault', fault);

@@ -109,7 +109,8 @@
 
   // The screen as 25 lines of text for screen readers (the cells' layer is hidden from them:
   // 2000 one-letter nodes would be spelt out), brought up to date when the program waits
-  // for a key. "Копировать экран" copies the same rows.
+  // for a key or shows a message for a moment. "Копировать экран" copies the same rows, as
+  // the screen spells them.
   const textRows = [];
   for (let row = 0; row < ROWS; ++row) {
     const line = document.createElement('div');
@@ -118,12 +119,29 @@
   }
   const changedRows = new Set();
   const rowText = (row) => String.fromCodePoint(...glyphs.subarray(row * COLUMNS, (row + 1) * COLUMNS));
+  // The screens spell some Russian words with Latin letters that look the same ("пpогpаммы",
+  // "Адpес"), as the original did; a screen reader would spell those words out or read them
+  // with English sounds. The text read aloud takes the Cyrillic letter instead wherever a
+  // word of Cyrillic letters holds only such Latin ones; the cells keep what the screen shows.
+  const CYRILLIC_OF = {
+    a: 'а', c: 'с', e: 'е', o: 'о', p: 'р', x: 'х', y: 'у',
+    A: 'А', B: 'В', C: 'С', E: 'Е', H: 'Н', K: 'К', M: 'М', O: 'О', P: 'Р', T: 'Т', X: 'Х', Y: 'У',
+  };
+  const readable = (text) => text.replace(/[A-Za-zА-яЁё]+/g, (word) => {
+    if (!/[А-яЁё]/.test(word) || !/[A-Za-z]/.test(word)) return word;
+    if ([...word].some((letter) => /[A-Za-z]/.test(letter) && !(letter in CYRILLIC_OF))) return word;
+    return word.replace(/[A-Za-z]/g, (letter) => CYRILLIC_OF[letter]);
+  });
+  const readableRow = (row) => readable(rowText(row));
+  // What the live region says of some rows' text: frames read as nothing.
+  const spoken = (text) => text.replace(/[─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫]+/g, ' ')
+      .replace(/ {2,}/g, ' ');
   // Rows changed since the last wait for a key, and what was last announced.
   const rowsSinceKeyWait = new Set();
 
   function updateText() {
     for (const row of changedRows) {
-      textRows[row].textContent = rowText(row);
+      textRows[row].textContent = readableRow(row);
       rowsSinceKeyWait.add(row);
     }
     changedRows.clear();
@@ -138,13 +156,22 @@
     if (rowsSinceKeyWait.size === 0) return;
     const rows = [...rowsSinceKeyWait].sort((a, b) => a - b);
     rowsSinceKeyWait.clear();
-    const texts = rows.map(rowText).map((text) => text.trim()).filter(Boolean);
+    const texts = rows.map(readableRow).map((text) => text.trim()).filter(Boolean);
     if (texts.length === 0) return;
     let said;
     if (rows.length >= NEW_SCREEN_ROWS) said = texts.join('\n');
     else said = texts.find((text) => POINTER.test(text)) ?? texts[texts.length - 1];
-    announcer.textContent = said.replace(/[─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬╒╓╕╖╘╙╛╜╞╟╡╢╤╥╧╨╪╫]+/g, ' ')
-        .replace(/ {2,}/g, ' ');
+    announcer.textContent = spoken(said);
+  }
+
+  // A message shown for a moment, during a pause ("НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ", "ОШИБКА"):
+  // gone before the next wait for a key, so its row is said now, and the text rows brought
+  // up to date with it (only the rows that changed are written).
+  function messageShown(row) {
+    if (row < 0 || row >= ROWS) return;
+    updateText();
+    const said = spoken(readableRow(row)).trim();
+    if (said !== '') announcer.textContent = said;
   }
 
   // The 25 rows as text, frames and all, as the screen shows them.
@@ -913,7 +940,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
-    readingNumber,
+    readingNumber, messageShown,
   };
 
   // The program's own settings for the generated loader.

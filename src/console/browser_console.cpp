@@ -24,6 +24,7 @@ EM_JS(void, JsShowEnded, (const char* fault), {
 });
 EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
 EM_JS(void, JsReadingNumber, (int reading), { PostMachinePage.readingNumber(reading !== 0); });
+EM_JS(void, JsMessageShown, (int row), { PostMachinePage.messageShown(row); });
 // The page's clock in milliseconds, the one its waits keep.
 EM_JS(double, JsNow, (), { return PostMachinePage.now(); });
 // Returns after `ms` milliseconds (-1: no limit) or, with `until_key`, as soon as
@@ -96,6 +97,11 @@ void BrowserConsole::StopTone() {
 
 void BrowserConsole::ReadingNumber(bool reading) {
   JsReadingNumber(reading ? 1 : 0);
+}
+
+void BrowserConsole::MessageShown() {
+  Flush();
+  JsMessageShown(Screen().CursorRow() - 1);
 }
 
 void BrowserConsole::Beep() {

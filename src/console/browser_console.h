@@ -29,6 +29,7 @@ class BrowserConsole : public Console {
   void StartTone(int hz) override;
   void StopTone() override;
   void ReadingNumber(bool reading) override;
+  void MessageShown() override;
 
   // Shows the model's changed cells and the cursor now.
   void Flush();

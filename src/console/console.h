@@ -43,6 +43,9 @@ class Console {
   // While a number field reads, the page offers the system keyboard's digits; a terminal
   // needs nothing.
   virtual void ReadingNumber(bool /*reading*/) {}
+  // A message stands on the cursor's row for a moment, until a pause ends: a page says it to
+  // a screen reader now, as it says the rest at a wait for a key; a terminal needs nothing.
+  virtual void MessageShown() {}
 
   const TextScreen& Screen() const { return screen_; }
   TextScreen& Screen() { return screen_; }

@@ -131,6 +131,7 @@ void ShowKeptBeside(Context& ctx, const CatalogueStore::Beside& beside) {
 // A message in the name box for a moment, then wiped.
 void ShowNameBoxMessage(Context& ctx, std::string_view message) {
   WriteAt(ctx, 47, 19, message);
+  ctx.con.MessageShown();
   ctx.con.PauseMs(kMessageMs);
   WriteAt(ctx, 47, 19, std::string(kNameBoxWidth, ' '));
 }
@@ -260,6 +261,7 @@ OpCodeEnd ReadOpCode(Context& ctx) {
     const int code = st.WorkOp[st.EntryCmd];
     if (code >= OpLeft && code <= OpStop) return OpCodeEnd::Code;
     WriteAt(ctx, 15, row, kSeeHint);
+    ctx.con.MessageShown();
     ctx.con.PauseMs(kHintMs);
     WriteAt(ctx, 15, row, std::string(kSeeHint.size(), ' '));
   }

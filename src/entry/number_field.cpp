@@ -34,6 +34,7 @@ void ShowError(Context& ctx, int column) {
   const int row = EntryScreenRow(ctx.st);
   con.MoveCursor(column, row);
   con.WriteText(kErrorText);
+  con.MessageShown();
   con.PauseMs(kErrorMs);
   con.MoveCursor(column, row);
   con.WriteText("       ");

@@ -37,6 +37,7 @@ void Refuse(Context& ctx) {
   con.StopTone();
   con.MoveCursor(1, 1);
   con.WriteText(kRefusalText);
+  con.MessageShown();
   con.PauseMs(kRefusalShownMs);
   con.MoveCursor(1, 1);
   con.WriteText(std::string(kRefusalText.size(), ' '));

@@ -45,6 +45,7 @@ void MainMenu(Context& ctx, std::int16_t& choice) {
     con.ClearWindow();
     con.MoveCursor(30, 13);
     con.WriteText(kFarewell);
+    con.MessageShown();
     con.PauseMs(1000);
   }
 }

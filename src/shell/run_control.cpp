@@ -69,6 +69,7 @@ void RefuseWithoutData(Context& ctx) {
   ctx.con.ClearWindow();
   ctx.con.MoveCursor(25, 10);
   ctx.con.WriteText(kNoDataText);
+  ctx.con.MessageShown();
   ctx.con.PauseMs(kNoDataMs);
 }
 

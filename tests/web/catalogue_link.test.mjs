@@ -112,6 +112,8 @@ describe('a link to the catalogue', () => {
         const line = document.getElementById('catalogue-message');
         return line.dataset.message + '/' + line.dataset.fault;
       }), keys);
+      // A refusal is said at once, by a screen reader too.
+      assert.equal(await program.page.getAttribute('#catalogue-message', 'role'), 'alert');
       await program.press('Esc');
       await program.waitForText(MAIN_MENU);
       assert.deepEqual(await download(program),

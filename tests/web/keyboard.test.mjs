@@ -182,7 +182,9 @@ describe('a screen reader', () => {
     const program = await openAtMainMenu(env);
     const tree = await program.page.locator('body').ariaSnapshot();
     assert.match(tree, /ВАРИАНТЫ РАБОТЫ:/);
-    assert.match(tree, /Готовая пpогpамма/);
+    // Read with the Cyrillic "р" the screen draws as a Latin "p".
+    assert.match(tree, /Готовая программа/);
+    assert.doesNotMatch(tree, /пpогpамма/);
     assert.doesNotMatch(tree, /В А Р И А Н Т Ы/);
     await program.press('Enter');
     await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
@@ -193,6 +195,73 @@ describe('a screen reader', () => {
       const said = document.getElementById('announce').textContent;
       return said.includes('►') && !said.includes('РЕЖИМЫ РАБОТЫ');
     }, null, { timeout: WAIT_LIMIT_MS });
+    await program.close();
+  });
+
+  // Each a message shown for a moment, during a pause, and gone before the next key wait:
+  // what the live region said is logged from before the message's key, and read once a
+  // later key has had its effect.
+  const MOMENTARY = [
+    {
+      name: 'a run without initial data',
+      reach: async (program) => {
+        await program.press('Enter');
+        await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+      },
+      keys: ['Enter'],
+      message: 'ОШИБКА : НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ',
+      after: async (program) => {
+        await program.press('Esc');
+        await program.waitForText('ВАРИАНТЫ РАБОТЫ:');
+      },
+    },
+    {
+      name: 'the editor\'s refusal to erase an empty cell',
+      reach: async (program) => {
+        await program.press('Enter');
+        await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+        await program.press('Down', 'Enter');
+        await program.waitForText('Поставить метку');
+      },
+      keys: ['Up'],
+      message: 'ERROR',
+      after: async (program) => {
+        await program.press('Down');
+        await program.waitForText(' v  ');
+      },
+    },
+  ];
+  for (const { name, reach, keys, message, after } of MOMENTARY) {
+    test(`a message shown for a moment is said when it shows: ${name}`, async () => {
+      const program = await openAtMainMenu(env);
+      await reach(program);
+      await program.page.evaluate(() => {
+        window.saidLog = [];
+        const region = document.getElementById('announce');
+        new MutationObserver(() => window.saidLog.push(region.textContent))
+            .observe(region, { childList: true, characterData: true, subtree: true });
+      });
+      await program.press(...keys);
+      await after(program);
+      const said = await program.page.evaluate(() => window.saidLog);
+      assert.ok(said.some((text) => text.includes(message)), JSON.stringify(said));
+      assert.equal(await program.page.getAttribute('#announce', 'aria-live'), 'polite');
+      await program.close();
+    });
+  }
+
+  test('the entry screen\'s words read with Cyrillic letters; the grid keeps the screen\'s', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    await program.type('ab');
+    await program.press('Enter');
+    await program.waitForText('Адpес пеpехода');
+    await program.page.waitForFunction(() => document.getElementById('screen-text').textContent.includes('Адрес'),
+        null, { timeout: WAIT_LIMIT_MS });
+    const text = await program.page.locator('#screen-text').textContent();
+    assert.doesNotMatch(text, /Адpес/);
+    assert.match(await program.screenText(), /Адpес/);
     await program.close();
   });
 

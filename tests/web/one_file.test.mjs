@@ -104,6 +104,8 @@ describe('the page in one file: links and the example tasks', () => {
     const program = await openFromDisk();
     await program.page.locator('#catalogue-examples').click();
     await program.page.waitForFunction(() => document.getElementById('catalogue-message').textContent.includes('tasks.pmc'));
+    // Said by a screen reader when it is free: a status, not an alert.
+    assert.equal(await program.page.getAttribute('#catalogue-message', 'role'), 'status');
     await program.waitForText('Для начала pаботы нажмите ESC.');
     assert.deepEqual(program.errors, []);
     await program.close();

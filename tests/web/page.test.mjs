@@ -177,6 +177,10 @@ describe('the page around the program', () => {
     await program.page.waitForFunction(() => !document.getElementById('ended').hidden);
     assert.equal((await program.screenText()).replaceAll(/[ \n]/g, ''), 'GOODBYE');
     assert.deepEqual(await program.visibleStatus(), ['ended']);
+    // The farewell said when it shows, and the note after it (and a failure's) as live regions.
+    assert.match(await program.page.locator('#announce').textContent(), /G O O D B Y E/);
+    assert.equal(await program.page.getAttribute('#ended', 'role'), 'status');
+    assert.equal(await program.page.getAttribute('#fault', 'role'), 'alert');
     await program.press('Enter');
     await program.waitForText('Для начала pаботы нажмите ESC.');
     assert.deepEqual(await program.visibleStatus(), []);
