@@ -230,6 +230,22 @@ describe('a screen reader', () => {
         await program.waitForText(' v  ');
       },
     },
+    {
+      name: 'an operation code out of the list in a command typed in',
+      reach: async (program) => {
+        await program.press('Down', 'Enter');
+        await program.waitForText('Введите имя новой программы:');
+        await program.type('ab');
+        await program.press('Enter');
+        await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+      },
+      keys: ['9', 'Enter'],
+      message: 'см.подсказку',
+      after: async (program) => {
+        for (const field of ['4', '2', '6']) await program.press(field, 'Enter');
+        await program.waitForRow(9, ' │   1        4            2           │    │       4 - поставить метку   │');
+      },
+    },
   ];
   for (const { name, reach, keys, message, after } of MOMENTARY) {
     test(`a message shown for a moment is said when it shows: ${name}`, async () => {
