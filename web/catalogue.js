@@ -68,6 +68,9 @@
   // again; none after another catalogue is opened, which is not that file's.
   let fileHandle = null;
   let downloading = null;  // the text of a plain download the user has not yet confirmed
+  // The catalogue the link field's link is of; null for a link the page was opened with and
+  // has not opened yet (it waits for the tab's programs to be saved).
+  let linkText = null;
 
   // ---- What the page says ----
 
@@ -564,6 +567,7 @@
       if (fromLink) {
         linkField.value = fromLink.link;
         linkField.hidden = false;
+        linkText = null;
         tell('Ссылка на каталог не открыта: в этой вкладке есть несохранённые программы. ' +
             'Сохраните их и откройте ссылку из поля рядом в адресной строке.', true, 'link-waiting');
       }
@@ -622,6 +626,7 @@
       }
       tellRefusal(startFrom, refusal, fault);
     }
+    dropStale(text, startFrom.kind === 'file' || startFrom.kind === 'link');
     current = text;
     if (startFrom.kind !== 'last') {
       // Back from the tab's own copy, programs that were saved nowhere still are not.
@@ -631,7 +636,22 @@
     keepSession();
   }
 
+  // What was made of another catalogue goes once the catalogue is `text`: the link field's
+  // link (a waiting link once another catalogue is `opened`) with what the message line said
+  // of it, and the checks' results.
+  const LINK_MESSAGES = new Set(['link-copied', 'link-in-field', 'link-waiting']);
+  function dropStale(text, opened) {
+    if (!linkField.hidden && (linkText === null ? opened : linkText !== text)) {
+      linkField.hidden = true;
+      linkField.value = '';
+      linkText = null;
+      if (LINK_MESSAGES.has(messageLine.dataset.message)) tell('');
+    }
+    if (window.PostMachineChecks) window.PostMachineChecks.catalogueIs(text);
+  }
+
   function kept(text) {
+    dropStale(text, false);
     current = text;
     if (holding) store(text);
     keepSession();
@@ -696,6 +716,7 @@
     const link = await linkOf(current, base);
     linkField.value = link;
     linkField.hidden = false;
+    linkText = current;
     try {
       await navigator.clipboard.writeText(link);
       tell('Ссылка на каталог скопирована в буфер обмена.', false, 'link-copied');
@@ -757,7 +778,7 @@
     startAfresh({ bytes, from, checked: true });
   }
 
-  // The keys stay the program's: a control that kept the focus would take Space and Enter.
+  // The keys go back to the program after each button (web/screen.js, giveKeysBack).
   openButton.addEventListener('click', () => {
     fileInput.click();
   });
@@ -823,5 +844,7 @@
       drafting = on;
     },
     current: () => current,
+    // A note of the page's own (web/screen.js) on the message line.
+    tell: (text, key) => tell(text, false, key),
   };
 })();

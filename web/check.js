@@ -7,6 +7,7 @@
   const button = document.getElementById('check-run');
   const results = document.getElementById('check-results');
   let runner = null;
+  let checkedText = null;  // the catalogue the results shown are of
 
   const TEXTS = {
     noChecks: 'В каталоге нет проверок.',
@@ -79,14 +80,22 @@
     }
   }
 
-  // The button keeps the focus, as the page's other controls do: Tab or a click on the grid
-  // gives the keys back to the program.
+  // The focus goes back to the grid afterwards, as after the page's other buttons
+  // (web/screen.js, giveKeysBack).
   button.addEventListener('click', () => {
     const text = window.PostMachineCatalogue.current();
     show(JSON.parse(runner(new TextEncoder().encode(text))));
+    checkedText = text;
   });
 
   window.PostMachineChecks = {
+    // The catalogue is now `text`: results of another one go.
+    catalogueIs(text) {
+      if (checkedText === null || text === checkedText) return;
+      checkedText = null;
+      results.replaceChildren();
+      results.hidden = true;
+    },
     setRunner(run) {
       runner = run;
       button.disabled = false;

@@ -762,18 +762,40 @@
     navigator.clipboard.writeText(text).then(() => {
       copyField.hidden = true;
       announcer.textContent = 'Текст экрана скопирован.';
+      tellBelow('Текст экрана скопирован в буфер обмена.', 'screen-copied');
     }, byHand);
   }
 
-  // "Сохранить картинку": the grid as a PNG file.
+  // "Сохранить картинку": the grid as a PNG file, said on the catalogue's message line, where
+  // the page's other files are said, since the focus is back on the grid.
+  const PICTURE_NAME = 'postmachine-screen.png';
   function savePicture() {
     picture().then((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'postmachine-screen.png';
+      link.download = PICTURE_NAME;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 0);
+      tellBelow('Картинка экрана отдана браузеру как «' + PICTURE_NAME + '».', 'picture-saved');
     });
+  }
+
+  // The catalogue's message line (web/catalogue.js), or the live region where the page has none.
+  function tellBelow(text, key) {
+    if (window.PostMachineCatalogue) window.PostMachineCatalogue.tell(text, key);
+    else announcer.textContent = text;
+  }
+
+  // A button of the page's, or its check box, gives the keys back to the program once it has
+  // done its job: a button that kept the focus would take the next Enter or Space (another
+  // download) and the arrows would reach nothing. What it did is said on the message line.
+  // The page's fields keep the focus they take (the link field, the screen's text to copy
+  // by hand), and a job that moves the focus itself later does so after this.
+  function giveKeysBack(event) {
+    const control = pageControlOf(event.target);
+    if (!control || !(control.tagName === 'BUTTON' || control.type === 'checkbox')) return;
+    if (document.activeElement !== control && document.activeElement !== document.body) return;
+    gridInput.focus({ preventScroll: true });
   }
 
   // ---- Sound ----
@@ -960,6 +982,8 @@
   keyRow.addEventListener('click', onScreenKey);
   copyButton.addEventListener('click', copyScreen);
   document.getElementById('screen-picture').addEventListener('click', savePicture);
+  // After the buttons' own handlers, which run on the button itself.
+  document.getElementById('catalogue').addEventListener('click', giveKeysBack);
   typingKey.addEventListener('click', toggleTyping);
   fullscreenKey.hidden = !document.fullscreenEnabled;
   fullscreenKey.addEventListener('click', toggleFullscreen);

@@ -52,7 +52,7 @@ describe('the keyboard alone', () => {
     await program.close();
   });
 
-  test('Save and Link from the keyboard: the button keeps the focus and a ring', async () => {
+  test('Save and Link from the keyboard: the keys are the grid\'s again, without a ring', async () => {
     const program = await openAtMainMenu(env);
     await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
     for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Tab');
@@ -61,18 +61,21 @@ describe('the keyboard alone', () => {
     await program.page.keyboard.press('Enter');
     const saved = await program.page.waitForFunction(() => window.savedFiles[0]);
     assert.match((await saved.jsonValue()).name, /\.pmc$/);
-    assert.equal(await focused(program), 'catalogue-save');
-    assert.ok(await program.page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle !== 'none'));
-    await program.page.keyboard.press('Tab');
+    assert.equal(await focused(program), 'grid-input');
+    assert.equal(await program.page.evaluate(() =>
+      getComputedStyle(document.getElementById('screen')).outlineStyle), 'none');
+    for (let i = 0; i < 4; ++i) await program.page.keyboard.press('Tab');
+    assert.equal(await focused(program), 'catalogue-link-make');
     await program.page.keyboard.press(' ');
     await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
     assert.match(await program.page.inputValue('#catalogue-link'), /#catalogue=/);
+    assert.equal(await focused(program), 'grid-input');
     // Open: Enter asks for the file chooser as a click does (the chooser itself held back).
     await program.page.evaluate(() => document.getElementById('catalogue-file').addEventListener('click', (event) => {
       event.preventDefault();
       window.fileAsked = true;
     }));
-    for (let i = 0; i < 3; ++i) await program.page.keyboard.press('Shift+Tab');
+    await program.page.keyboard.press('Tab');
     assert.equal(await focused(program), 'catalogue-open');
     await program.page.keyboard.press('Enter');
     await program.page.waitForFunction(() => window.fileAsked === true, null, { timeout: WAIT_LIMIT_MS });
