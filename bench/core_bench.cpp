@@ -6,9 +6,9 @@
 #include <string>
 
 #include "catalogue/catalogue_format.h"
-#include "console/cp866.h"
 #include "entry/entry_screen.h"
 #include "longest_case.h"
+#include "platform/cp866.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/cp866.h"
 #include "machine/state.h"
+#include "platform/cp866.h"
 #include "support/program_run.h"
 
 namespace bench {

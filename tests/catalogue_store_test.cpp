@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "support/program_run.h"
 #include "support/scripted_console.h"
 

@@ -10,8 +10,8 @@
 
 #include "catalogue/catalogue_format.h"
 #include "check/check_run.h"
-#include "console/cp866.h"
 #include "machine/run_screen.h"
+#include "platform/cp866.h"
 #include "support/by_name.h"
 #include "support/scripted_console.h"
 #include "support/tape_fixture.h"

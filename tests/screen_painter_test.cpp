@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "support/painter_fixture.h"
 #include "support/virtual_terminal.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "check/check_report.h"
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue_format.h"
 #include "catalogue/catalogue_words.h"
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 

@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_format.h"
 #include "catalogue/catalogue_words.h"
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace pm {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/printable.h"
 
 namespace pm {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 
@@ -106,7 +106,8 @@ void RunColumn(CheckedProgram& column, const CheckedCatalogue& read, const Catal
     if (graded.error.empty())
       for (const CatalogueCheck& check : column.checks) {
         if (pending) {
-          pending->push_back({&program, column_index, column.programs.size(), graded.checks.size()});
+          pending->push_back(
+              {&program, column_index, column.programs.size(), graded.checks.size()});
           graded.checks.push_back({check, {}});
         } else {
           graded.checks.push_back({check, RunCheck(program, check, column.step_limit)});

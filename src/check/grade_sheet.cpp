@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 // The page's side of each operation (web/screen.js).
 // clang-format off

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp866.h"
 #include "console/text_screen.h"
+#include "platform/cp866.h"
 
 namespace pm {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/utf8.h"
 
 namespace pm {

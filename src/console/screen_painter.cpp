@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace pm {
 

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp866.h"
 #include "console/final_screen.h"
 #include "console/terminfo_codes.h"
+#include "platform/cp866.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/problem.h"

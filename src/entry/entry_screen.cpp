@@ -5,8 +5,8 @@
 #include "catalogue/catalogue_store.h"
 #include "console/colours.h"
 #include "console/console.h"
-#include "console/cp866.h"
 #include "entry/number_field.h"
+#include "platform/cp866.h"
 #include "platform/printable.h"
 #include "shell/kit.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace pm::help {
 

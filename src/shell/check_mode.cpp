@@ -9,7 +9,7 @@
 #include "check/check_report.h"
 #include "check/feedback.h"
 #include "check/grade_sheet.h"
-#include "console/cp866.h"
+#include "platform/cp866.h"
 #include "platform/document_file.h"
 #include "platform/grade_workbook.h"
 #include "platform/messages.h"

@@ -1,5 +1,5 @@
 // Must not compile: the euro sign has no byte in code page 866.
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 using pm::operator""_cp;
 constexpr std::string_view kText = "Цена: 5 €"_cp;

@@ -1,6 +1,6 @@
 #include "support/painter_fixture.h"
 
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace pm::test {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/cp866.h"
 #include "console/screen_painter.h"
+#include "platform/cp866.h"
 
 namespace pm::test {
 

@@ -1,4 +1,4 @@
-#include "console/cp866.h"
+#include "platform/cp866.h"
 
 namespace pm {
 
