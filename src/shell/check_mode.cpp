@@ -206,16 +206,18 @@ CheckModeResult RunCheckMode(const CheckOptions& options, CheckProgress* progres
   for (const std::string& line : told) result.err += line;
   NameSamePrograms(files);
   const std::vector<GradeColumn> columns = GradeColumns(files, tasks ? &*tasks : nullptr);
-  const GradeBook book = MakeGradeBook(files, columns);
+  // The sheets' tables (a ruler of tapes for every check) only where a sheet is written.
+  const std::optional<GradeBook> book =
+      options.csv || options.xlsx ? std::optional(MakeGradeBook(files, columns)) : std::nullopt;
   result.code = CheckExitCode(files);
   for (const std::string& line : told)
     if (!line.empty()) result.code = 2;
   if (options.json)
     result.out = CheckJson(files, columns, options.tasks ? &*options.tasks : nullptr, result.code);
   else
-    result.out = options.csv ? GradeSheetCsv(book.grades, *options.csv) : TextReport(files);
+    result.out = options.csv ? GradeSheetCsv(book->grades, *options.csv) : TextReport(files);
   if (options.xlsx) {
-    const std::string failed = WriteGradeWorkbook(book, *options.xlsx);
+    const std::string failed = WriteGradeWorkbook(*book, *options.xlsx);
     if (!failed.empty()) {
       result.err += ProblemLine({*options.xlsx, 0, failed});
       result.code = 2;
