@@ -6,17 +6,11 @@
 # self-check and the workbook's cells are compared whole with what the teacher must see
 # (tests/check_class/expected).
 #   check_class_test.sh PROGRAM [--update]   (--update writes what it got as the expected)
-set -u
-unset LANGUAGE LC_MESSAGES LANG
-# The English messages, and the files in the order of their bytes.
+. "$(dirname "$0")/check_lib.sh" "$1"
+# The files in the order of their bytes.
 export LC_ALL=C
-program=$(realpath "$1")
 update=${2:-}
 here=$(cd "$(dirname "$0")/../check_class" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cp -r "$here/class" "$here/tasks.pmc" "$here/self.pmc" "$work/"
 # A file from a Windows zip: "Привет.pmc" in CP1251.
@@ -40,9 +34,9 @@ graded self.txt 0 --check ../self.pmc
 graded report.json 2 --check --tasks ../tasks.pmc --json *.pmc
 graded workbook.txt 2 --check --tasks ../tasks.pmc --xlsx="$work/grades.xlsx" *.pmc
 # Beside the workbook, the report is the report.
-for said in workbook.txt workbook.txt.err; do
-  cmp -s "$work/got/$said" "$work/got/report${said#workbook}" || fail "$said is not the report"
-  rm "$work/got/$said"
+for output in workbook.txt workbook.txt.err; do
+  cmp -s "$work/got/$output" "$work/got/report${output#workbook}" || fail "$output is not the report"
+  rm "$work/got/$output"
 done
 # The workbook as a spreadsheet program finds it: every cell with its type, the frozen header.
 python=""
@@ -96,4 +90,4 @@ for file in "$here"/expected/*; do
   cmp -s "$file" "$work/got/$name" ||
     fail "$name differs from the expected:$(diff -u "$file" "$work/got/$name" | head -60)"
 done
-[ "$failures" = 0 ] && echo "ok" || exit 1
+finish

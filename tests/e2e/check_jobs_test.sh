@@ -6,15 +6,10 @@
 # teacher meets it: a second run refused while the reports are there, --force, two files of
 # one name from two folders.
 #   check_jobs_test.sh PROGRAM
-set -u
-unset LANGUAGE LC_MESSAGES LANG
+. "$(dirname "$0")/check_lib.sh" "$1"
+# The files in the order of their bytes.
 export LC_ALL=C
-program=$(realpath "$1")
 here=$(cd "$(dirname "$0")/../check_class" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cp -r "$here/class" "$here/tasks.pmc" "$work/"
 # A binary counter under the tasks' first name: it never stops and never repeats a state.
@@ -133,4 +128,4 @@ code=$?
   fail "two of one name: $(cat "$work/twice.err")"
 [ -e "$work/new" ] && fail "the folder was made for a refused run"
 
-[ "$failures" = 0 ] && echo "ok" || exit 1
+finish

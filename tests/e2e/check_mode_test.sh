@@ -1,16 +1,7 @@
 #!/usr/bin/env bash
 # postmachine --check as a script runs it: no terminal, the report on stdout, the unreadable
 # files on stderr, the exit codes, and the files left exactly as they were.
-set -u
-# The English messages, whatever the locale of whoever runs the test.
-unset LANGUAGE LC_ALL LC_MESSAGES LANG
-program=$(realpath "$1")
-examples=$(realpath "$(dirname "$0")/../../examples")
-work=$(mktemp -d)
-said=$(mktemp -d)
-trap 'rm -rf "$work" "$said"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/check_lib.sh" "$1"
 
 # code EXPECTED ARGS...: runs the check mode without a terminal, keeps stdout and stderr.
 code() {
@@ -53,4 +44,4 @@ grep -q -- "--tasks" "$said/out" || fail "--help tells of --tasks"
 
 after=$(cd "$work" && ls -A && stat -c '%n %s %y %z' . ./* && sha256sum ./*.pmc)
 [ "$before" = "$after" ] || fail "the folder changed: $before / $after"
-[ "$failures" = 0 ] && echo "ok" || exit 1
+finish

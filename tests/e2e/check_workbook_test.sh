@@ -2,15 +2,8 @@
 # postmachine --check --xlsx as a teacher's script runs it: the workbook written beside the
 # report or the CSV on stdout, a student's file named like a formula kept as text, and a file
 # that is not a workbook (or a FIFO) refused with exit 2 and left as it was.
-set -u
-unset LANGUAGE LC_ALL LC_MESSAGES LANG
-program=$(realpath "$1")
-examples=$(realpath "$(dirname "$0")/../../examples")
+. "$(dirname "$0")/check_lib.sh" "$1"
 reader=$(realpath "$(dirname "$0")/../support/read_workbook.py")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 if ! "$program" --help | grep -q -- "--xlsx"; then
   fail "--help does not tell of --xlsx"
@@ -68,4 +61,4 @@ grep -q "usage:" err || fail "an empty --xlsx shows the usage"
 leftovers=$(ls -A | grep '^\.postmachine-')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
-[ "$failures" = 0 ] && echo "ok" || exit 1
+finish

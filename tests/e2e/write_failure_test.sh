@@ -4,16 +4,7 @@
 # "postmachine: standard output: REASON" on stderr, whatever the checks found. A full device,
 # a closed stdout, a full file system and a file size limit cut the output short; a pipe
 # closed by its reader ends the program by SIGPIPE (or, with SIGPIPE ignored, by EPIPE).
-set -u
-# The English messages, whatever the locale of whoever runs the test.
-unset LANGUAGE LC_ALL LC_MESSAGES LANG
-program=$(realpath "$1")
-examples=$(realpath "$(dirname "$0")/../../examples")
-work=$(mktemp -d)
-said=$(mktemp -d)
-trap 'rm -rf "$work" "$said"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/check_lib.sh" "$1"
 
 tasks=$work/tasks.pmc
 cp "$examples/tasks.pmc" "$tasks"
@@ -161,4 +152,4 @@ for disposition in default ignored; do
   fi
 done
 
-[ "$failures" = 0 ] && echo "ok" || exit 1
+finish
