@@ -221,7 +221,8 @@ TEST_F(CheckFeedback, EachFileHasItsPartOfTheReportAndItsOwnCount) {
             "postmachine: " + Path("class/missing.pmc") + ": No such file or directory\n");
   const std::string good = Read("reports/good.txt");
   const std::string wrong = Read("reports/wrong.txt");
-  EXPECT_EQ(good, Path("class/good.pmc") + ": 2 of 2 checks passed\n  \"a\": 2/2 (steps: 2, 2)\n\n" +
+  EXPECT_EQ(good, Path("class/good.pmc") +
+                      ": 2 of 2 checks passed\n  \"a\": 2/2 (steps: 2, 2)\n\n" +
                       "1 file, 2 of 2 checks passed\n");
   EXPECT_EQ(Read("reports/missing.txt"), Path("class/missing.pmc") +
                                              ": No such file or directory\n\n"
