@@ -98,6 +98,21 @@ struct BadFile {
   std::string message;  // a part of it
 };
 
+// The file refused whole at its line (line 0: too large), with the message, and no control
+// character quoted raw.
+void ExpectRefused(const BadFile& c) {
+  CatalogueText text;
+  CatalogueError error;
+  EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
+  EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
+  EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
+  EXPECT_EQ(error.fault, c.line == 0 ? kFaultTooLarge : kFaultLine) << c.what;
+  EXPECT_TRUE(text.programs.empty()) << c.what;
+  EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
+                           [](char byte) { return byte >= 0 && byte < 32; }))
+      << c.what << ": the message quotes a control character raw";
+}
+
 std::string Header() {
   return std::string(kCatalogueFirstLine) + "\n";
 }
@@ -177,18 +192,7 @@ TEST(CatalogueFormat, RefusesABadFileWithItsLine) {
       {"cut UTF-8 at the end", Header() + "# \xd0", 2, "not UTF-8"},
       {"over 1 MiB", Header() + std::string(kMaxCatalogueBytes, '#'), 0, "larger than 1 MiB"},
   };
-  for (const BadFile& c : cases) {
-    CatalogueText text;
-    CatalogueError error;
-    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
-    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
-    EXPECT_EQ(error.fault, c.line == 0 ? kFaultTooLarge : kFaultLine) << c.what;
-    EXPECT_TRUE(text.programs.empty()) << c.what;
-    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
-                             [](char byte) { return byte >= 0 && byte < 32; }))
-        << c.what << ": the message quotes a control character raw";
-  }
+  for (const BadFile& c : cases) ExpectRefused(c);
 }
 
 const std::string kChecksFile =
@@ -306,16 +310,7 @@ TEST(CatalogueFormat, RefusesABadCheckOrTaskWithItsLine) {
       {"two tasks of one name", v2 + "task \"t\"\ntask \"t\"\n", 3, "a task of the name"},
       {"a version past 3", "postmachine catalogue 4\n", 1, "a newer catalogue format (4)"},
   };
-  for (const BadFile& c : cases) {
-    CatalogueText text;
-    CatalogueError error;
-    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
-    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
-    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
-                             [](char byte) { return byte >= 0 && byte < 32; }))
-        << c.what << ": the message quotes a control character raw";
-  }
+  for (const BadFile& c : cases) ExpectRefused(c);
 }
 
 // A step limit after an entry's name, written back where it stood, and the file as version 3
@@ -375,16 +370,7 @@ TEST(CatalogueFormat, RefusesABadStepLimitWithItsLine) {
       {"another word", v3 + "task \"t\" limit 5\n", 2, "text after the program's name"},
       {"glued to the name", v3 + "task \"t\"steps 5\n", 2, "text after the program's name"},
   };
-  for (const BadFile& c : cases) {
-    CatalogueText text;
-    CatalogueError error;
-    EXPECT_FALSE(ParseCatalogue(c.file, text, error)) << c.what;
-    EXPECT_EQ(error.line, c.line) << c.what << ": " << error.what;
-    EXPECT_NE(error.what.find(c.message), std::string::npos) << c.what << ": " << error.what;
-    EXPECT_TRUE(std::none_of(error.what.begin(), error.what.end(),
-                             [](char byte) { return byte >= 0 && byte < 32; }))
-        << c.what << ": the message quotes a control character raw";
-  }
+  for (const BadFile& c : cases) ExpectRefused(c);
 }
 
 // Tasks take no slot: the entry screen never sees them.
