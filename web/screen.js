@@ -622,14 +622,42 @@
     return best;
   }
 
-  // The room kept below the grid for the controls and notes, in device pixels. Zooming in
-  // makes them taller in device pixels; were the grid to give them that room, it would
-  // shrink as the zoom grows. The room is taken at the smallest ratio the page has had and
-  // kept as the ratio rises: the grid stays, and what no longer fits below it is scrolled to.
+  // The browser's zoom, where the browser tells it: Chrome and Safari give the window's outer
+  // width in the screen's own pixels, untouched by the zoom, and its inner width in CSS
+  // pixels. A screen's own ratio and the zoom look alike otherwise (devicePixelRatio is
+  // their product). A frame or a side panel makes the outer width a little or much larger:
+  // below a twentieth over, it is no zoom; past the largest zoom a browser offers, a panel.
+  const MAX_ZOOM = 5;
+  function browserZoom() {
+    const zoom = window.outerWidth / window.innerWidth;
+    return Number.isFinite(zoom) && zoom >= 1.05 && zoom <= MAX_ZOOM ? zoom : 1;
+  }
+
+  // The height of the page's controls under the grid (class below-screen) in CSS pixels, laid
+  // out `width` CSS pixels wide: at a zoom the window is that much narrower in CSS pixels,
+  // and they wrap into more rows than they take at 100 %.
+  function controlsHeight(width) {
+    const all = [...document.querySelectorAll('.below-screen')];
+    for (const element of all) {
+      element.style.maxWidth = 'none';
+      element.style.width = width + 'px';
+    }
+    const height = all.reduce((sum, element) => sum + element.offsetHeight, 0);
+    for (const element of all) element.style.maxWidth = element.style.width = '';
+    return height;
+  }
+
+  // The room kept below the grid for the controls and notes, in device pixels: what they take
+  // at 100 % of the browser's zoom, measured anew at every resize. Zoomed in, they take more
+  // device pixels; were the grid to give them that room it would shrink as the zoom grows,
+  // and a page opened zoomed in would start with a smaller grid than one zoomed in later.
+  // What no longer fits below the grid is scrolled to. Where the browser hides its zoom
+  // (Firefox), the room is taken at the smallest ratio the page has had and kept as the ratio
+  // rises: zooming in keeps the grid; a page opened zoomed in starts with its room.
   let keptBelow = null;
-  function belowRoom(cssHeight, ratio) {
-    if (!keptBelow || ratio <= keptBelow.ratio) keptBelow = { ratio, device: cssHeight * ratio };
-    return Math.min(cssHeight * ratio, keptBelow.device);
+  function belowRoom(device, ratio) {
+    if (!keptBelow || ratio <= keptBelow.ratio) keptBelow = { ratio, device };
+    return Math.min(device, keptBelow.device);
   }
 
   let resolutionWatch = null;
@@ -647,16 +675,17 @@
     // The page's controls under the grid (class below-screen) get their room too, but on a
     // touch device, where the key row comes first and they may be scrolled to. Their room
     // is kept whether a message shows or not, so nothing moves the grid when one does.
-    const controls = hasTouch ? 0 : [...document.querySelectorAll('.below-screen')]
-        .reduce((sum, element) => sum + element.offsetHeight, 0);
+    const zoom = hasTouch ? 1 : browserZoom();
+    const view = document.documentElement;
+    const controls = hasTouch ? 0 : controlsHeight(view.clientWidth * zoom);
     const keysBelow = keyRow.hidden || keysBeside ? 0 : keyRow.offsetHeight;
     // On a phone held sideways every row counts: the notes are scrolled to there.
     const below = keysBelow + (turnLine.hidden ? 0 : turnLine.offsetHeight) + controls +
         (keysBeside ? 0 : STATUS_ROOM_CSS_PX);
-    const view = document.documentElement;
     const side = keysBeside ? keyRow.offsetWidth : 0;
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
-    const roomHeight = Math.floor(window.innerHeight * ratio - (hasTouch ? below * ratio : belowRoom(below, ratio)));
+    const roomHeight = Math.floor(window.innerHeight * ratio -
+        (hasTouch ? below * ratio : belowRoom(below * ratio / zoom, ratio / zoom)));
     const size = cellFor(roomWidth, roomHeight, phoneUpright);
     const font = fontCell();
     const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));

@@ -70,6 +70,66 @@ describe('zoom', () => {
   }
 });
 
+// A page opened zoomed in: the browser's window as it is (its outer width), the viewport and
+// the ratio zoomed before the page loads.
+const zoomedBeforeLoad = (viewport, ratio, zoom) => async (page) => {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', {
+    width: Math.round(viewport.width / zoom), height: Math.round(viewport.height / zoom),
+    deviceScaleFactor: ratio * zoom, mobile: false,
+  });
+};
+
+const zoomTo = async (program, viewport, ratio, zoom) => {
+  const cdp = await program.page.context().newCDPSession(program.page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', {
+    width: Math.round(viewport.width / zoom), height: Math.round(viewport.height / zoom),
+    deviceScaleFactor: ratio * zoom, mobile: false,
+  });
+  await program.page.waitForFunction((r) => Math.abs(devicePixelRatio - r) < 1e-6, ratio * zoom);
+  await program.page.evaluate(() => new Promise((done) =>
+    requestAnimationFrame(() => requestAnimationFrame(done))));
+};
+
+describe('zoom at load', () => {
+  // Where the controls wrap into more rows at the zoom (1366 px at 300 % is 455 CSS px) and
+  // where they do not.
+  const CASES = [
+    { viewport: { width: 1366, height: 768 }, ratio: 1, zoom: 3 },
+    { viewport: { width: 1366, height: 768 }, ratio: 1, zoom: 1.5 },
+    { viewport: { width: 1280, height: 800 }, ratio: 2, zoom: 2 },
+  ];
+  for (const { viewport, ratio, zoom } of CASES) {
+    test(`${viewport.width}x${viewport.height} at ${ratio}: opened at ${zoom * 100} %, the grid of 100 % zoomed in`, async () => {
+      const later = await openAtIntro(env, { viewport, deviceScaleFactor: ratio });
+      await zoomTo(later, viewport, ratio, zoom);
+      const zoomedLater = await gridNow(later);
+      await later.close();
+      const opened = await openAtIntro(env,
+          { viewport, deviceScaleFactor: ratio, beforeLoad: zoomedBeforeLoad(viewport, ratio, zoom) });
+      await opened.page.evaluate(() => new Promise((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(done))));
+      const atLoad = await gridNow(opened);
+      assert.equal(atLoad.ratio, ratio * zoom);
+      assert.deepEqual(atLoad, zoomedLater);
+      // Reloaded at that zoom, still the same.
+      await opened.page.reload();
+      await opened.waitForText('Для начала pаботы нажмите ESC.');
+      assert.deepEqual(await gridNow(opened), zoomedLater);
+      await opened.close();
+    });
+  }
+
+  // A small screen of ratio 3 (its window as wide outside as inside) is no zoom: the controls
+  // keep their room in the window, in its CSS pixels.
+  test('a 455x256 screen of ratio 3: the controls below the grid in the window', async () => {
+    const program = await openAtIntro(env, { viewport: { width: 455, height: 256 }, deviceScaleFactor: 3 });
+    const bottom = await program.page.evaluate(() => document.getElementById('catalogue').getBoundingClientRect().bottom);
+    assert.ok(bottom <= 256, `the controls end at ${bottom} px`);
+    await program.close();
+  });
+});
+
 describe('the room below the grid', () => {
   test('the link field and a message appear under the grid without moving it', async () => {
     const program = await openAtMainMenu(env, { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 });
