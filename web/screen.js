@@ -421,6 +421,12 @@
 
   // ---- On-screen keys, for touch devices without a keyboard ----
 
+  // What a system keyboard's key says in its key events, where it sends any.
+  const NOT_A_KEYBOARD = new Set(['Unidentified', 'Process', 'Dead']);
+
+  // The on-screen keys (web/index.html) are out of the tab order, as is the typing field,
+  // focused by ⌨ Набор alone and out of sight: Tab from a keyboard goes from the grid to the
+  // page's own controls. The first key of such a keyboard puts the row away.
   function noteKeyboard() {
     if (keyboardUsed) return;
     keyboardUsed = true;
@@ -672,6 +678,10 @@
     turnLine.hidden = !phoneUpright;
     keyRow.hidden = !hasTouch || keyboardUsed;
     document.body.classList.toggle('keys-beside', keysBeside);
+    // The keys stand fixed at the right edge there: what is below the grid and scrolled to
+    // keeps out of their column, or they would cover the controls.
+    document.body.style.paddingRight = keysBeside
+      ? document.documentElement.clientWidth - keyRow.getBoundingClientRect().left + 'px' : '';
     // The page's controls under the grid (class below-screen) get their room too, but on a
     // touch device, where the key row comes first and they may be scrolled to. Their room
     // is kept whether a message shows or not, so nothing moves the grid when one does.
@@ -1021,6 +1031,9 @@
   // or click, as a browser shows :focus-visible on a button.
   let tabbing = false;
   document.addEventListener('keydown', (event) => {
+    // Any key of a keyboard of the device's own, Tab and Shift too, puts the on-screen row
+    // away; the system keyboard's keys come through its field or as unidentified ones.
+    if (event.target !== typingField && !NOT_A_KEYBOARD.has(event.key)) noteKeyboard();
     tabbing = event.key === 'Tab';
     if (!tabbing) screen.classList.remove('focus-ring');
   }, true);

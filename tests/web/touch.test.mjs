@@ -179,3 +179,69 @@ describe('on-screen keys', () => {
     });
   }
 });
+
+describe('touch and a keyboard together', () => {
+  // Where the focus goes at each Tab, as the user sees it: what element, in the window or
+  // not, and the key row's state then.
+  const tabWalk = async (program, presses) => {
+    const stops = [];
+    for (let i = 0; i < presses; ++i) {
+      await program.page.keyboard.press('Tab');
+      stops.push(await program.page.evaluate(() => {
+        const element = document.activeElement;
+        const r = element.getBoundingClientRect();
+        const style = getComputedStyle(element);
+        return {
+          what: element.id || element.textContent.trim(),
+          inKeys: Boolean(element.closest('#keys')),
+          seen: element.checkVisibility({ opacityProperty: true, visibilityProperty: true }) &&
+              r.width >= 4 && r.height >= 4 && style.opacity !== '0',
+          rowShown: !document.getElementById('keys').hidden,
+        };
+      }));
+    }
+    return stops;
+  };
+
+  const DEVICES = [
+    { name: 'a tablet in landscape', viewport: { width: 1024, height: 768 }, ratio: 2 },
+    { name: 'a phone held sideways', viewport: { width: 844, height: 390 }, ratio: 3 },
+  ];
+  for (const device of DEVICES) {
+    test(`${device.name}: Tab puts the key row away and stops only on controls in sight`, async () => {
+      const program = await openOnTouch(device.viewport, device.ratio);
+      await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
+      assert.ok((await layout(program)).row, 'no key row before a key');
+      // Round the whole page and back to the grid: the controls below, the grid again.
+      const stops = await tabWalk(program, 14);
+      assert.deepEqual(stops.filter((stop) => stop.inKeys || !stop.seen || stop.rowShown), [],
+          JSON.stringify(stops));
+      assert.ok(stops.some((stop) => stop.what === 'screen-copy'), JSON.stringify(stops));
+      assert.ok(stops.some((stop) => stop.what === 'grid-input'), JSON.stringify(stops));
+      await program.close();
+    });
+  }
+
+  // The keys stand fixed beside the grid on a phone held sideways: every control below the
+  // grid, scrolled to, lies clear of them.
+  test('a phone held sideways: no control below the grid under the keys', async () => {
+    const program = await openOnTouch({ width: 844, height: 390 }, 3);
+    await program.page.waitForFunction(() => !document.getElementById('catalogue-open').disabled);
+    const covered = await program.page.evaluate(() => {
+      const keys = document.getElementById('keys').getBoundingClientRect();
+      const under = [];
+      for (const control of document.querySelectorAll('#catalogue button, #catalogue label')) {
+        if (!control.checkVisibility()) continue;
+        control.scrollIntoView({ block: 'center' });
+        const r = control.getBoundingClientRect();
+        const fixed = document.getElementById('keys').getBoundingClientRect();
+        if (r.left < fixed.right && r.right > fixed.left && r.top < fixed.bottom && r.bottom > fixed.top) {
+          under.push(control.id || control.textContent.trim());
+        }
+      }
+      return { under, keys: keys.width > 0 };
+    });
+    assert.deepEqual(covered, { under: [], keys: true });
+    await program.close();
+  });
+});
