@@ -785,17 +785,22 @@
   }
 
   // "Копировать экран": the 25 rows as text into the clipboard; where the browser allows
-  // no clipboard (plain http), into a field below, selected, to copy from by hand.
+  // no clipboard (plain http), into a field of the screen's 25 rows below the controls,
+  // selected, to copy from by hand. Either is said on the message line too, for whoever
+  // does not hear the live region.
   const copyButton = document.getElementById('screen-copy');
   const copyField = document.getElementById('screen-copy-text');
   function copyScreen() {
     const text = screenLines();
     const byHand = () => {
-      copyField.value = text;
+      // Its 25 rows without the last line's end, which would make a 26th, empty row.
+      copyField.value = text.replace(/\n$/, '');
       copyField.hidden = false;
       copyField.focus();
       copyField.select();
-      announcer.textContent = 'Буфер обмена недоступен: текст экрана выделен в поле ниже, скопируйте его.';
+      const said = 'Буфер обмена недоступен: текст экрана выделен в поле ниже, скопируйте его (Ctrl+C).';
+      announcer.textContent = said;
+      tellBelow(said, 'screen-copy-by-hand');
     };
     if (!navigator.clipboard || !window.isSecureContext) return byHand();
     navigator.clipboard.writeText(text).then(() => {

@@ -300,6 +300,11 @@ describe('the screen taken away', () => {
     await program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await program.page.locator('#screen-copy').click();
     await announced(program, 'скопирован');
+    // Said on the message line too, for the eye.
+    await program.page.waitForFunction(() => {
+      const line = document.getElementById('catalogue-message');
+      return line.checkVisibility() && line.textContent === 'Текст экрана скопирован в буфер обмена.';
+    });
     const copied = await program.page.evaluate(() => navigator.clipboard.readText());
     assert.equal(copied, (await program.screenText()) + '\n');
     assert.equal(copied.split('\n').length, 26);
@@ -314,12 +319,21 @@ describe('the screen taken away', () => {
     await program.page.waitForFunction(() => !document.getElementById('screen-copy-text').hidden);
     const field = await program.page.evaluate(() => {
       const f = document.getElementById('screen-copy-text');
+      const line = document.getElementById('catalogue-message');
+      const r = f.getBoundingClientRect(), grid = document.getElementById('pixels').getBoundingClientRect();
       return { focused: document.activeElement === f, value: f.value,
-        selected: f.value.slice(f.selectionStart, f.selectionEnd) };
+        selected: f.value.slice(f.selectionStart, f.selectionEnd),
+        // All its rows in sight at once, each of the screen's 80 columns too, below the grid.
+        rows: Math.round(f.clientHeight / parseFloat(getComputedStyle(f).lineHeight)),
+        scrolls: f.scrollHeight > f.clientHeight || f.scrollWidth > f.clientWidth,
+        belowGrid: r.top >= grid.bottom,
+        note: line.checkVisibility() ? line.textContent : null };
     });
-    assert.equal(field.value, (await program.screenText()) + '\n');
+    assert.equal(field.value, await program.screenText());
     assert.equal(field.selected, field.value);
     assert.ok(field.focused);
+    assert.deepEqual({ rows: field.rows, scrolls: field.scrolls, belowGrid: field.belowGrid }, { rows: 25, scrolls: false, belowGrid: true });
+    assert.match(field.note, /^Буфер обмена недоступен: текст экрана выделен в поле ниже/);
     await program.close();
   });
 
