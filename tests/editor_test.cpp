@@ -127,6 +127,27 @@ TEST_F(Editor, KeysThatDoNothingStillBringTheCursorBack) {
   for (const auto* w : waits) ExpectEditorScreen(w->screen, {});
 }
 
+// Before every key the editor reads, the console is told the head's cell and what it holds:
+// moves count it from the cleared tape's 0, refusals leave it, help keeps it.
+TEST_F(Editor, TellsTheHeadsCellBeforeEveryKey) {
+  test::SetMarks(st, {0});
+  con.Press({kRight, kRight, kDown, kDown, kLeft, kLeft, kLeft, kUp, kF1, kEsc, kEsc});
+  Edit();
+  const std::vector<TapePlace> expected = {
+      {.cell = 0},
+      {.cell = 1},
+      {.cell = 2},
+      {.cell = 2, .marked = true},
+      {.cell = 2, .marked = true},
+      {.cell = 1},
+      {.cell = 0},
+      {.cell = -1},
+      {.cell = -1},
+      {.cell = -1},
+  };
+  EXPECT_EQ(con.Places(), expected);
+}
+
 TEST_F(Editor, EscAtOnceLeavesAnEmptyTape) {
   test::SetMarks(st, {2});
   con.Press(kEsc);

@@ -279,6 +279,39 @@ TEST_F(Run, StepModeOneKeyPerCommandUntilTheStop) {
   EXPECT_EQ(con.KeysLeft(), 0u);
 }
 
+// Before each step's key the console is told the head's cell, what it holds and the command
+// the key executes; the automatic modes tell nothing.
+TEST_F(Run, StepModeTellsTheCellAndTheCommandBeforeEachKey) {
+  // 1 right, 2 mark, 3 jump (4 if empty, 5 if marked), 4 stop, 5 left, 6 stop.
+  Program({{OpRight, 2, 0},
+           {OpMark, 3, 0},
+           {OpJump, 4, 5},
+           {OpStop, 0, 0},
+           {OpLeft, 6, 0},
+           {OpStop, 0, 0}});
+  const MachineState start = st;
+  for (int i = 0; i < 5; ++i) con.After(100).Press(test::kEnter);
+  ASSERT_TRUE(RunIt(kStepByStep));
+  const std::vector<TapePlace> expected = {
+      {.cell = 0, .marked = false, .command = 1, .code = OpRight, .next = 2},
+      {.cell = 1, .marked = false, .command = 2, .code = OpMark, .next = 3},
+      {.cell = 1, .marked = true, .command = 3, .code = OpJump, .next = 4, .alt = 5},
+      {.cell = 1, .marked = true, .command = 5, .code = OpLeft, .next = 6},
+      {.cell = 0, .marked = false, .command = 6, .code = OpStop},
+  };
+  EXPECT_EQ(con.Places(), expected);
+  EXPECT_EQ(st.CurCmd, 6);
+
+  for (int mode : {kFast, kSlow}) {
+    ScriptedConsole automatic;
+    MachineState machine = start;
+    Context run{automatic, machine};
+    machine.RunMode = static_cast<std::int16_t>(mode);
+    ASSERT_TRUE(test::RunUntilScriptEnds([&] { RunProgram(run); }));
+    EXPECT_TRUE(automatic.Places().empty());
+  }
+}
+
 TEST_F(Run, MarkAndEraseOnTheRightCellShowTheTape) {
   Program({{4, 2, 0}, {5, 3, 0}});
   st.CurCmd = 1;

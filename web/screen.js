@@ -150,18 +150,27 @@
   // Said through the polite live region when the program waits for a key: the new screen
   // (or window) when it drew many rows anew, else the changed row that holds a menu's
   // pointer, or the last changed row: a message. A run's turns, between pauses, say nothing.
+  // `place`, the tape in words (tapeShown), stands for the rows that changed short of a new
+  // screen: the tape's row would be read as a lone "v", the run's pointer row as the command
+  // it had already said.
   const NEW_SCREEN_ROWS = 4;
   const POINTER = /[►■]/;
-  function announce() {
-    if (rowsSinceKeyWait.size === 0) return;
+  function announce(place = '') {
     const rows = [...rowsSinceKeyWait].sort((a, b) => a - b);
     rowsSinceKeyWait.clear();
     const texts = rows.map(readableRow).map((text) => text.trim()).filter(Boolean);
-    if (texts.length === 0) return;
-    let said;
+    let said = '';
     if (rows.length >= NEW_SCREEN_ROWS) said = texts.join('\n');
-    else said = texts.find((text) => POINTER.test(text)) ?? texts[texts.length - 1];
-    announcer.textContent = spoken(said);
+    else if (!place && texts.length) said = texts.find((text) => POINTER.test(text)) ?? texts[texts.length - 1];
+    if (place) said = said ? said + '\n' + place : place;
+    if (said) announcer.textContent = spoken(said);
+  }
+
+  // At the editor's and a step run's waits for a key, just before them: the head's cell, what
+  // it holds and the command to come, in the page's words (the program's gettext catalogue).
+  function tapeShown(place) {
+    updateText();
+    announce(place);
   }
 
   // A message shown for a moment, during a pause ("НЕ ЗАДАНЫ ИСХОДНЫЕ ДАННЫЕ", "ОШИБКА"):
@@ -1006,7 +1015,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
-    readingNumber, messageShown,
+    readingNumber, messageShown, tapeShown,
   };
 
   // The program's own settings for the generated loader.

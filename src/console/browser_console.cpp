@@ -25,6 +25,7 @@ EM_JS(void, JsShowEnded, (const char* fault), {
 EM_JS(void, JsHideEnded, (), { PostMachinePage.hideEnded(); });
 EM_JS(void, JsReadingNumber, (int reading), { PostMachinePage.readingNumber(reading !== 0); });
 EM_JS(void, JsMessageShown, (int row), { PostMachinePage.messageShown(row); });
+EM_JS(void, JsTapeShown, (const char* said), { PostMachinePage.tapeShown(UTF8ToString(said)); });
 // The page's clock in milliseconds, the one its waits keep.
 EM_JS(double, JsNow, (), { return PostMachinePage.now(); });
 // Returns after `ms` milliseconds (-1: no limit) or, with `until_key`, as soon as
@@ -102,6 +103,11 @@ void BrowserConsole::ReadingNumber(bool reading) {
 void BrowserConsole::MessageShown() {
   Flush();
   JsMessageShown(Screen().CursorRow() - 1);
+}
+
+void BrowserConsole::TapeShown(const TapePlace& /*place*/, std::string_view said) {
+  Flush();
+  JsTapeShown(std::string(said).c_str());
 }
 
 void BrowserConsole::Beep() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/tape_place.h"
 #include "console/text_screen.h"
 #include "platform/cp866.h"
 
@@ -46,6 +47,11 @@ class Console {
   // A message stands on the cursor's row for a moment, until a pause ends: a page says it to
   // a screen reader now, as it says the rest at a wait for a key; a terminal needs nothing.
   virtual void MessageShown() {}
+  // The head's place and what is under it (and in a step run the command to come), just
+  // before the editor's and the step run's waits for a key, and `said`, the same in words:
+  // a page says them to a screen reader, which would read the tape's row as a lone "v"; a
+  // terminal needs nothing.
+  virtual void TapeShown(const TapePlace& /*place*/, std::string_view /*said*/) {}
 
   const TextScreen& Screen() const { return screen_; }
   TextScreen& Screen() { return screen_; }

@@ -64,7 +64,10 @@ void BlankRowsFrom(Context& ctx, int top) {
 // The pace of a turn; false when ESC in step mode ends the run.
 bool AwaitTurn(Context& ctx) {
   switch (ctx.st.RunMode) {
-    case kStepByStep: ctx.st.LastKey = ctx.con.WaitKey(); return ctx.st.LastKey != kKeyEsc;
+    case kStepByStep:
+      SayTape(ctx, ctx.st.CurCmd);
+      ctx.st.LastKey = ctx.con.WaitKey();
+      return ctx.st.LastKey != kKeyEsc;
     case kSlow: ctx.con.PauseMs(kSlowMs); return true;
     case kFast:
     default:  // the run control starts no run in another mode; one would go at the fast pace
@@ -97,6 +100,7 @@ bool ExecuteCommand(Context& ctx) {
   // earlier run's last one did, and the run control aligns the result or not by it.
   if (op == OpMark || op == OpErase) st.RunError = false;
   const Executed done = ExecuteOnTape(st);
+  st.HeadCell += done.moved;
   if (done.end == Executed::End::kFault) {
     ShowFault(ctx);
     return false;

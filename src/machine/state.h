@@ -57,6 +57,9 @@ struct HelpVars {
 
 struct MachineState {
   TapeCells Tape;  // the head always stands over cell 0
+  // How far the head has gone from where the tape was last cleared, right positive: the cell
+  // number a screen reader is told (TapePlace); the screens show none.
+  long HeadCell = 0;
   std::int16_t CurCmd = 0;
 
   ProgramWords WorkOp, WorkNext, WorkAlt;

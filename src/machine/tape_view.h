@@ -2,6 +2,8 @@
 // the editor that change the tape and draw it at once, over the pure tape of machine/tape.h.
 #pragma once
 
+#include <string>
+
 #include "machine/context.h"
 #include "machine/tape.h"
 
@@ -15,6 +17,11 @@ void MoveHeadLeft(Context& ctx);
 void MoveHeadRight(Context& ctx);
 // Cells -7..8 on row 3, cell k in column 38 + 5k, in the current colours.
 void ShowTape(Context& ctx);
+// The place in a sentence or two of the user's language, as a page says it.
+std::string SpokenPlace(const TapePlace& place);
+// Tells the console where the head is and what is under it (Console::TapeShown), with the
+// command to come when `command` is one.
+void SayTape(Context& ctx, int command = 0);
 // Slides the tape until the result's first mark stands under the head.
 void AlignResult(Context& ctx);
 

@@ -76,6 +76,7 @@ void EditInitialData(Context& ctx) {
   ctx.st.EditorFirstEntry = true;
   DrawEditor(ctx);
   for (;;) {
+    SayTape(ctx);
     switch (ReadKeyCode(ctx)) {
       case kScanLeft:
         MoveHeadLeft(ctx);

@@ -67,6 +67,9 @@ class ScriptedConsole : public Console {
   void PauseMs(int ms) override;
   void StartTone(int hz) override;
   void StopTone() override;
+  void TapeShown(const TapePlace& place, std::string_view /*said*/) override {
+    places_.push_back(place);
+  }
 
   long Now() const { return now_ms_; }
   const std::vector<Wait>& Waits() const { return waits_; }
@@ -74,6 +77,8 @@ class ScriptedConsole : public Console {
   std::vector<const Wait*> KeyWaits() const;
   const std::vector<Tone>& Tones() const { return tones_; }
   int Beeps() const { return beeps_; }
+  // What TapeShown was told, in order.
+  const std::vector<TapePlace>& Places() const { return places_; }
   std::size_t KeysLeft() const { return keys_.size(); }
 
   // Called at every key wait before the key is taken, to look at the state at that moment.
@@ -98,6 +103,7 @@ class ScriptedConsole : public Console {
   std::vector<Wait> waits_;
   std::vector<Tone> tones_;
   int beeps_ = 0;
+  std::vector<TapePlace> places_;
   bool record_screens_ = true;
   bool record_waits_ = true;
 };
