@@ -294,6 +294,53 @@ describe('a screen reader', () => {
   });
 });
 
+describe('the tape in words', () => {
+  // Each key of the editor and what the live region says after it, alone: the tape's row
+  // would be read as a lone "v".
+  const EDITOR_STEPS = [
+    { key: 'Right', said: 'Ячейка 1: пусто.' },
+    { key: 'Down', said: 'Ячейка 1: метка.' },
+    { key: 'Left', said: 'Ячейка 0: пусто.' },
+    { key: 'Left', said: 'Ячейка −1: пусто.' },
+    { key: 'Right', said: 'Ячейка 0: пусто.' },
+    { key: 'Right', said: 'Ячейка 1: метка.' },
+  ];
+  test('the editor says the head\'s cell and what it holds; a step run the command to come', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Enter');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    await program.press('Down', 'Enter');
+    await program.waitForText('Поставить метку');
+    // The new screen, then where the head is.
+    assert.match(await announced(program, 'Ячейка 0: пусто.'), /Шаг вправо[^]*\nЯчейка 0: пусто\.$/);
+    for (const { key, said } of EDITOR_STEPS) {
+      await program.press(key);
+      await program.page.waitForFunction((t) => document.getElementById('announce').textContent === t,
+          said, { timeout: WAIT_LIMIT_MS }).catch(async () => {
+        throw new Error(`after ${key}: ${await program.page.locator('#announce').textContent()}, not ${said}`);
+      });
+    }
+    // A step run of the ready program over that tape: each key's command said before it.
+    await program.press('Esc');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    await program.press('Enter');
+    await program.waitForText('Шаговый');
+    await program.press('Down', 'Enter');
+    await program.waitForText('Номеp адpеса пеpехода');
+    const first = await announced(program, 'Следующая команда 1: ');
+    // The ready program's first command: a jump.
+    assert.ok(first.endsWith('\nЯчейка 1: метка. Следующая команда 1: переход: на 2, если пусто, на 3, если метка.'),
+        first);
+    await program.press('Enter');
+    await program.page.waitForFunction((before) => {
+      const said = document.getElementById('announce').textContent;
+      return said !== before && /^Ячейка −?\d+: (метка|пусто)\. Следующая команда \d+: .+\.$/.test(said);
+    }, first, { timeout: WAIT_LIMIT_MS });
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+});
+
 describe('the screen taken away', () => {
   test('"Копировать экран" copies the 25 rows as the screen shows them', async () => {
     const program = await openAtMainMenu(env);
