@@ -637,11 +637,13 @@
     return best;
   }
 
-  // The browser's zoom, where the browser tells it: Chrome and Safari give the window's outer
-  // width in the screen's own pixels, untouched by the zoom, and its inner width in CSS
+  // The browser's zoom, where the browser tells it: Chromium's browsers give the window's
+  // outer width in the screen's own pixels, untouched by the zoom, and its inner width in CSS
   // pixels. A screen's own ratio and the zoom look alike otherwise (devicePixelRatio is
   // their product). A frame or a side panel makes the outer width a little or much larger:
   // below a twentieth over, it is no zoom; past the largest zoom a browser offers, a panel.
+  // A panel within that (developer tools docked beside the page) passes for a zoom, and the
+  // controls get less room than they take: they are scrolled to.
   const MAX_ZOOM = 5;
   function browserZoom() {
     const zoom = window.outerWidth / window.innerWidth;
@@ -667,7 +669,7 @@
   // device pixels; were the grid to give them that room it would shrink as the zoom grows,
   // and a page opened zoomed in would start with a smaller grid than one zoomed in later.
   // What no longer fits below the grid is scrolled to. Where the browser hides its zoom
-  // (Firefox), the room is taken at the smallest ratio the page has had and kept as the ratio
+  // (its outer width zoomed too), the room is taken at the smallest ratio the page has had and kept as the ratio
   // rises: zooming in keeps the grid; a page opened zoomed in starts with its room.
   let keptBelow = null;
   function belowRoom(device, ratio) {
