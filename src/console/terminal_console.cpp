@@ -18,8 +18,10 @@
 #include <string>
 
 #include "console/final_screen.h"
+#include "console/glyph_forms.h"
 #include "console/terminfo_codes.h"
 #include "platform/cp866.h"
+#include "platform/locale_charset.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/problem.h"
@@ -184,7 +186,12 @@ TerminalConsole::TerminalConsole()
     if (paste_marks_off_.empty()) paste_marks_on_.clear();
     if (has_colors())
       colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
-    painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
+    glyphs_ = LocaleCharset().empty()
+                  ? Utf8GlyphForms()
+                  : MakeGlyphForms(LocaleFormOf, StringCapability("acsc"),
+                                   StringCapability("smacs"), StringCapability("rmacs"));
+    if (glyphs_->UsesLineDrawing()) restore_ += glyphs_->line_drawing_off;
+    painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_, glyphs_);
     next_blink_toggle_ = Clock::now();
     OnResize();
     AskForKeyboardProtocol();
@@ -312,7 +319,9 @@ void TerminalConsole::OnResize() {
   painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
-  if (too_small_) mvaddnstr(0, 0, _("Enlarge the terminal window to 80x25"), -1);
+  // Curses reads the text in the locale's character set.
+  if (too_small_)
+    mvaddnstr(0, 0, ToLocaleText(_("Enlarge the terminal window to 80x25")).c_str(), -1);
   refresh();
   PushKeyboardFlags();  // on the alternate screen, which has flags of its own
   TurnOnPasteMarks();
@@ -436,7 +445,7 @@ void TerminalConsole::ReadInput() {
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
-  decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  decoder_.Feed(input_.Decode(std::string_view(bytes, static_cast<std::size_t>(n))));
   escape_deadline_ = Clock::now() + (decoder_.SequenceBegun() ? sequence_delay_ : escape_delay_);
 }
 
@@ -522,7 +531,7 @@ void TerminalConsole::AwaitOwedAnswer() {
     char bytes[4096];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n <= 0) return;
-    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    decoder_.Feed(input_.Decode(std::string_view(bytes, static_cast<std::size_t>(n))));
     for (const TerminalAnswer answer : decoder_.TakeAnswers())
       if (answer == TerminalAnswer::kDeviceAttributes) keyboard_ = KeyboardProtocol::kAbsent;
   } while (keyboard_ == KeyboardProtocol::kAsked && Clock::now() < until);
@@ -545,7 +554,7 @@ void TerminalConsole::ActOnControlKey() {
 void TerminalConsole::PrintFinalScreen() const {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
-  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}));
+  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}, glyphs_));
 }
 
 void EndBySignal(int signal) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/locale_charset.h"
 #include "platform/printable.h"
 
 namespace pm {
@@ -32,7 +33,7 @@ std::string ProblemLine(const Problem& problem) {
 }
 
 void TellProblem(const Problem& problem) {
-  std::fputs(ProblemLine(problem).c_str(), stderr);
+  std::fputs(ToLocaleText(ProblemLine(problem)).c_str(), stderr);
 }
 
 }  // namespace pm
