@@ -145,6 +145,14 @@ std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::t
   return out;
 }
 
+// POSTMACHINE_BLINK=draw: the blinking cells are drawn by the program, on a timer, even on a
+// terminal that can blink them itself (one whose blink the user has turned off, or shows as a
+// bright background).
+bool DrawnBlinkAsked() {
+  const char* setting = std::getenv("POSTMACHINE_BLINK");
+  return setting != nullptr && std::strcmp(setting, "draw") == 0;
+}
+
 // A string capability of the terminfo entry; empty when it has none.
 std::string StringCapability(const char* name) {
   const char* value = tigetstr(name);
@@ -191,6 +199,9 @@ TerminalConsole::TerminalConsole()
                   : MakeGlyphForms(LocaleFormOf, StringCapability("acsc"),
                                    StringCapability("smacs"), StringCapability("rmacs"));
     if (glyphs_->UsesLineDrawing()) restore_ += glyphs_->line_drawing_off;
+    // Without colours a cell cannot be hidden in its background: the attribute it is.
+    terminal_blinks_ =
+        colour_mode_ == ColourMode::kNone || (!codes_->Blink().empty() && !DrawnBlinkAsked());
     painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_, glyphs_);
     next_blink_toggle_ = Clock::now();
     OnResize();
@@ -264,10 +275,11 @@ void TerminalConsole::Flush() {
   if (closed_ || too_small_) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
-  // Without colours the terminal's blink attribute blinks: nothing to toggle.
-  has_blink_ = colour_mode_ != ColourMode::kNone &&
-               std::any_of(cells.begin(), cells.end(),
-                           [](const Cell& cell) { return (cell.attr & kBlinkBit) != 0; });
+  // Where the terminal blinks the cells itself there is nothing to toggle: a still screen
+  // writes nothing at all.
+  has_blink_ = !terminal_blinks_ && std::any_of(cells.begin(), cells.end(), [](const Cell& cell) {
+    return (cell.attr & kBlinkBit) != 0;
+  });
   if (has_blink_ && !had_blink) {
     blink_visible_ = true;
     next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
@@ -278,12 +290,12 @@ void TerminalConsole::Flush() {
   WriteOut(painter_->Paint(shown, Screen().CursorColumn(), Screen().CursorRow()));
 }
 
-// A blinking cell in its dark half shows its glyph in the background colour, so the text
-// stays readable to anything that reads the terminal's characters. A blank has nothing to
-// hide and is left as it is. Without colours that would change nothing, so the terminal's
-// blink attribute does the blinking.
+// A terminal that blinks is left to blink the cells by its blink attribute (SGR 5). Where the
+// program draws the blink, a blinking cell in its dark half shows its glyph in the background
+// colour, so the text stays readable to anything that reads the terminal's characters. A
+// blank has nothing to hide and is left as it is.
 ShownCell TerminalConsole::Shown(const Cell& cell) const {
-  if (colour_mode_ == ColourMode::kNone) return WithBlinkAttribute(cell);
+  if (terminal_blinks_) return WithBlinkAttribute(cell);
   const auto bg = static_cast<std::uint8_t>((cell.attr >> 4) & 7);
   const bool dark = (cell.attr & kBlinkBit) != 0 && !blink_visible_ && GlyphOf(cell.byte) != U' ';
   return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};

@@ -101,6 +101,9 @@ class TerminalConsole : public Console {
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
   bool asked_to_grow_ = false;
+  // Whether the terminal blinks the blinking cells (its terminfo entry can, and the user has
+  // not asked for the program's own drawn blink); else the program redraws them on a timer.
+  bool terminal_blinks_ = false;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;
