@@ -244,8 +244,13 @@ ScreenPainter::Look ScreenPainter::LookOf(const ShownCell& cell) const {
   return {};
 }
 
+// A blank shows nothing that could blink: a blinking pen stays on for it, so that a blinking
+// phrase goes out as one run, its words not parted by renditions.
 bool ScreenPainter::PenFits(const ShownCell& cell) const {
-  return pen_known_ && pen_ == LookOf(cell);
+  if (!pen_known_) return false;
+  Look want = LookOf(cell);
+  if (pen_.blink && IsBlank(cell)) want.blink = true;
+  return pen_ == want;
 }
 
 void ScreenPainter::SetPen(const ShownCell& cell) {
