@@ -1,8 +1,9 @@
 // The screens and the keys in the character set of a locale that is not UTF-8, on a
 // pseudo-terminal of the test's own that sees the very bytes: under KOI8-R (an xterm with
 // luit) the frames and the letters in KOI8-R and a Cyrillic name typed in KOI8-R stored
-// whole, in UTF-8 as the catalogue is; under Latin-1 the frames in the terminal's
-// line-drawing set and no byte that such a terminal takes for a C1 control. The locales are
+// whole, in UTF-8 as the catalogue is; under CP1251 and Latin-1, which have no box drawing,
+// the frames in the terminal's line-drawing set, and under Latin-1 no byte that such a
+// terminal takes for a C1 control. The locales are
 // the test's own, made by localedef, so that none need be installed.
 //   pty_locale PROGRAM CASE     (CASE: one of the rows of kCases below)
 // Exits 0 when the case holds, 1 with what went wrong otherwise.
@@ -154,18 +155,26 @@ bool Koi8r(const char* path) {
   return true;
 }
 
-// Latin-1, which has no box drawing and no Cyrillic: the frame in the terminal's line-drawing
-// set, the letters as "?", and no byte from 0x80 to 0x9F, which a Latin-1 terminal would take
-// for a C1 control, in all the program wrote.
-bool Latin1(const char* path) {
+// A set without box drawing: the frame in the terminal's line-drawing set, the heading in
+// the set (or as "?" where it has no Cyrillic) and, in all the program wrote, no byte from
+// 0x80 to 0x9F where the terminal would take it for a C1 control.
+struct LineDrawn {
+  const char* locale;
+  const char* charset;
+  std::string heading;  // the main menu's, in the set
+  bool c1_controls;     // whether the terminal takes bytes 0x80-0x9F for C1 controls
+};
+
+bool FrameDrawn(const char* path, const LineDrawn& c) {
   Terminal t;
-  if (!Start(path, "en_US.ISO-8859-1", t)) return false;
+  if (!Start(path, c.locale, t)) return false;
   if (!Shows(t, kIntro)) return Fail(t, "the first page never showed");
   Send(t, "\x1b");
   if (!Shows(t, "\x1b(0lqqq")) return Fail(t, "no frame in the line-drawing set");
-  if (!Shows(t, "???????? ??????:")) return Fail(t, "no main menu with its letters as \"?\"");
+  if (!Shows(t, c.heading)) return Fail(t, std::string("no main menu in ") + c.charset);
   std::string stored;
   if (!LeaveAndRead(t, kFarewell, stored)) return false;
+  if (!c.c1_controls) return true;
   for (const char byte : t.seen) {
     const auto b = static_cast<unsigned char>(byte);
     if (b >= 0x80 && b < 0xA0) return Fail(t, "a C1 control byte written: " + std::to_string(b));
@@ -175,7 +184,14 @@ bool Latin1(const char* path) {
 
 const pm::test::PtyCase kCases[] = {
     {"koi8r", Koi8r},
-    {"latin1", Latin1},
+    {"cp1251",
+     [](const char* p) {
+       return FrameDrawn(p, {"ru_RU.CP1251", "CP1251", Encoded(kMainMenu, "CP1251"), false});
+     }},
+    {"latin1",
+     [](const char* p) {
+       return FrameDrawn(p, {"en_US.ISO-8859-1", "ISO-8859-1", "???????? ??????:", true});
+     }},
 };
 
 }  // namespace
