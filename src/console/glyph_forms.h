@@ -1,7 +1,8 @@
 // How each glyph of the screens is sent to a terminal whose character set is not UTF-8: in
-// that set where it has the glyph (KOI8-R and CP1251 have every letter and line the screens
-// draw), else by the terminal's line-drawing set where its terminfo entry has that (the box
-// drawing, the shaded blocks), else by a plain character much like it ("+", ">") or "?".
+// that set where it has the glyph (KOI8-R has every letter and line the screens draw, CP1251
+// the letters but no lines), else by the terminal's line-drawing set where its terminfo entry has
+// that (the box drawing, the shaded blocks), else by a plain character much like it ("+", ">") or
+// "?".
 #pragma once
 
 #include <functional>
