@@ -103,6 +103,15 @@ std::string ToLocaleText(std::string_view utf8) {
   return out;
 }
 
+std::string FileNameText(std::string_view name) {
+  if (LocaleCharset().empty()) return std::string(name);
+  Iconv from_locale("UTF-8", LocaleCharset());
+  std::string out;
+  std::size_t at = 0;
+  if (!from_locale.Works() || from_locale.Convert(name, at, out) != 0) return std::string(name);
+  return out;
+}
+
 struct LocaleInput::Converter {
   explicit Converter(const std::string& charset) : iconv("UTF-8", charset) {}
   Iconv iconv;

@@ -24,6 +24,10 @@ std::string LocaleFormOf(char32_t c);
 // spells it in the set ("—" as "-", "«" as "<<"), or "?" where it cannot.
 std::string ToLocaleText(std::string_view utf8);
 
+// A file's name, which is in the locale's set as the user typed it, as UTF-8; left as it is
+// where the set is UTF-8 or the name is no text of the set.
+std::string FileNameText(std::string_view name);
+
 // Bytes typed in the locale's set, as UTF-8. A character whose bytes come in two reads is
 // kept until its end; a byte that is no character of the set is dropped.
 class LocaleInput {

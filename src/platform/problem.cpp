@@ -18,7 +18,7 @@ constexpr char kPrefix[] = "postmachine: ";
 std::string PlaceText(const std::string& file, int line) {
   const std::string number = line > 0 ? std::to_string(line) : "";
   if (file.empty()) return number;
-  return Printable(file) + (number.empty() ? "" : ":" + number);
+  return PrintableFileName(file) + (number.empty() ? "" : ":" + number);
 }
 
 std::string ProblemText(const Problem& problem) {
