@@ -152,6 +152,15 @@ bool Koi8r(const char* path) {
   if (!LeaveAndRead(t, kFarewell, stored)) return false;
   if (stored.find("program \"" + std::string(kName) + "\"\n") == std::string::npos)
     return Fail(t, "the catalogue holds: " + stored);
+  // Nothing in UTF-8 all along, the screen printed again at the end with the rest: no box
+  // drawing (E2 94, E2 95) and no Cyrillic letter (D0 or D1 before a byte from 80 to BF).
+  for (std::size_t at = 0; at + 1 < t.seen.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(t.seen[at]);
+    const auto next = static_cast<unsigned char>(t.seen[at + 1]);
+    if ((lead == 0xE2 && (next == 0x94 || next == 0x95)) ||
+        ((lead == 0xD0 || lead == 0xD1) && next >= 0x80 && next < 0xC0))
+      return Fail(t, "UTF-8 written at byte " + std::to_string(at));
+  }
   return true;
 }
 
