@@ -47,6 +47,9 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     setenv("TERM", "xterm-256color", 1);
+    // The program's own blink, the one that costs bytes and CPU while it waits: under this
+    // TERM it would leave the blinking to the terminal, and a still screen writes nothing.
+    setenv("POSTMACHINE_BLINK", "draw", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
     execv(program.c_str(), argv.data());

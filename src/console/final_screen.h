@@ -2,6 +2,7 @@
 // stays in the ordinary screen when the program has ended.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/screen_painter.h"
@@ -14,6 +15,7 @@ namespace pm {
 // at its start and the terminal's own colours back for the shell. Blinking cells blink by
 // the terminal's attribute, nothing being left to blink them.
 std::string FinalScreenBytes(const TextScreen& screen, const TerminalCodes& codes, ColourMode mode,
-                             TerminalSize size);
+                             TerminalSize size,
+                             std::shared_ptr<const GlyphForms> glyphs = Utf8GlyphForms());
 
 }  // namespace pm

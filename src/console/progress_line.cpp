@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/locale_charset.h"
 #include "platform/output_file.h"
 
 namespace pm {
@@ -74,7 +75,8 @@ void ProgressLine::Draw() {
     if (line != last) {
       const std::size_t width = Characters(line), before = std::min(shown_, columns);
       // Blanks over what is left of a longer line before.
-      WriteAll(fd_, "\r" + line + std::string(before > width ? before - width : 0, ' '));
+      WriteAll(fd_,
+               "\r" + ToLocaleText(line) + std::string(before > width ? before - width : 0, ' '));
       shown_ = std::min(std::max(shown_, width), columns);
       last = line;
     }

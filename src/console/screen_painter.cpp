@@ -18,11 +18,6 @@ std::size_t IndexOf(int row, int column) {
   return static_cast<std::size_t>(row * kScreenColumns + column);
 }
 
-int GlyphBytes(const ShownCell& cell) {
-  const char32_t glyph = GlyphOf(cell.byte);
-  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : 3;
-}
-
 bool IsBlank(const ShownCell& cell) {
   return GlyphOf(cell.byte) == U' ';
 }
@@ -35,6 +30,22 @@ bool IsRendition(const std::string& s) {
 }
 
 }  // namespace
+
+bool GlyphForms::UsesLineDrawing() const {
+  for (bool drawn : line_drawing)
+    if (drawn) return true;
+  return false;
+}
+
+std::shared_ptr<const GlyphForms> Utf8GlyphForms() {
+  static const std::shared_ptr<const GlyphForms> forms = [] {
+    auto made = std::make_shared<GlyphForms>();
+    for (int b = 0; b < 256; ++b)
+      AppendUtf8(made->bytes[static_cast<std::size_t>(b)], GlyphOf(static_cast<std::uint8_t>(b)));
+    return made;
+  }();
+  return forms;
+}
 
 ShownCell WithBlinkAttribute(const Cell& cell) {
   const bool blinks = (cell.attr & kBlinkBit) != 0 && GlyphOf(cell.byte) != U' ';
@@ -49,6 +60,7 @@ std::string JoinRenditions(const std::string& first, const std::string& second) 
 
 void ScreenPainter::Forget() {
   shown_known_ = pen_known_ = false;
+  line_drawing_ = kUnknown;
   row_ = column_ = kUnknown;
 }
 
@@ -89,6 +101,7 @@ std::string ScreenPainter::PrintRows(const ShownCells& cells) {
   }
   PrintLastRow(cells, wraps);
   ResetPen();
+  if (line_drawing_used_ && line_drawing_ != 0) out_ += glyphs_->line_drawing_off;
   out_ += '\r';
   Forget();
   return out_;
@@ -193,7 +206,7 @@ void ScreenPainter::PutInFrontOfLast(const ShownCell& left, const ShownCell& las
   SetPen(left);
   const TerminalCodes::GlyphInsertion insert = codes_->InsertGlyph();
   out_ += insert.before;
-  AppendUtf8(out_, GlyphOf(left.byte));
+  PutGlyph(left.byte);
   out_ += insert.after;
   column_ = kLastColumn;
 }
@@ -231,8 +244,13 @@ ScreenPainter::Look ScreenPainter::LookOf(const ShownCell& cell) const {
   return {};
 }
 
+// A blank shows nothing that could blink: a blinking pen stays on for it, so that a blinking
+// phrase goes out as one run, its words not parted by renditions.
 bool ScreenPainter::PenFits(const ShownCell& cell) const {
-  return pen_known_ && pen_ == LookOf(cell);
+  if (!pen_known_) return false;
+  Look want = LookOf(cell);
+  if (pen_.blink && IsBlank(cell)) want.blink = true;
+  return pen_ == want;
 }
 
 void ScreenPainter::SetPen(const ShownCell& cell) {
@@ -259,6 +277,8 @@ void ScreenPainter::ResetPen() {
   out_ += codes_->Normal();
   pen_ = Look{};
   pen_known_ = true;
+  // Some terminals' sgr0 leaves the line-drawing set too (xterm's switches its G0 back).
+  line_drawing_ = kUnknown;
 }
 
 void ScreenPainter::Reach(const ShownCells& cells, int row, int column) {
@@ -281,11 +301,11 @@ bool ScreenPainter::RewriteGap(const ShownCells& cells, int row, int column,
   std::size_t bytes = 0;
   for (int c = column_; c < column; ++c) {
     const ShownCell& cell = cells[IndexOf(row, c)];
-    if (!PenFits(cell)) return false;
-    bytes += static_cast<std::size_t>(GlyphBytes(cell));
+    if (!PenFits(cell) || !InCurrentSet(cell.byte)) return false;
+    bytes += glyphs_->bytes[cell.byte].size();
   }
   if (bytes > move_bytes) return false;
-  for (int c = column_; c < column; ++c) AppendUtf8(out_, GlyphOf(cells[IndexOf(row, c)].byte));
+  for (int c = column_; c < column; ++c) PutGlyph(cells[IndexOf(row, c)].byte);
   column_ = column;
   return true;
 }
@@ -316,8 +336,24 @@ std::string ScreenPainter::EraseToRowEnd(int column) const {
 
 void ScreenPainter::Put(const ShownCell& cell) {
   SetPen(cell);
-  AppendUtf8(out_, GlyphOf(cell.byte));
+  PutGlyph(cell.byte);
   column_ = column_ == kLastColumn ? kUnknown : column_ + 1;  // past the last column: unknown
+}
+
+// The glyph's bytes, the line-drawing set switched to where they are meant for it.
+void ScreenPainter::PutGlyph(std::uint8_t byte) {
+  if (line_drawing_used_) {
+    const int wanted = glyphs_->line_drawing[byte] ? 1 : 0;
+    if (line_drawing_ != wanted)
+      out_ += wanted == 1 ? glyphs_->line_drawing_on : glyphs_->line_drawing_off;
+    line_drawing_ = wanted;
+  }
+  out_ += glyphs_->bytes[byte];
+}
+
+// Whether the glyph goes out as it is, with no switch of the line-drawing set before it.
+bool ScreenPainter::InCurrentSet(std::uint8_t byte) const {
+  return !line_drawing_used_ || line_drawing_ == (glyphs_->line_drawing[byte] ? 1 : 0);
 }
 
 }  // namespace pm

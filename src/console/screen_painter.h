@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/text_screen.h"
@@ -76,6 +78,19 @@ using ShownCells = std::array<ShownCell, kScreenColumns * kScreenRows>;
 // nothing to blink and stays steady.
 ShownCell WithBlinkAttribute(const Cell& cell);
 
+// What the terminal is sent for each code-page byte's glyph: its bytes in the terminal's
+// character set, or a letter of the terminal's line-drawing set (curses' ACS), which is
+// switched on before such letters and off before any other glyph.
+struct GlyphForms {
+  std::array<std::string, 256> bytes;
+  std::array<bool, 256> line_drawing{};
+  std::string line_drawing_on, line_drawing_off;
+  bool UsesLineDrawing() const;
+};
+
+// Every glyph in UTF-8, as a UTF-8 terminal takes it.
+std::shared_ptr<const GlyphForms> Utf8GlyphForms();
+
 // The terminal's size in cells; the screen takes its top left 80x25.
 struct TerminalSize {
   int columns = kScreenColumns;
@@ -84,10 +99,13 @@ struct TerminalSize {
 
 class ScreenPainter {
  public:
-  ScreenPainter(const TerminalCodes& codes, ColourMode mode)
+  ScreenPainter(const TerminalCodes& codes, ColourMode mode,
+                std::shared_ptr<const GlyphForms> glyphs = Utf8GlyphForms())
       : codes_(&codes),
         mode_(mode),
-        moves_rows_(!codes.DeleteRows(1).empty() && !codes.InsertRows(1).empty()) {}
+        moves_rows_(!codes.DeleteRows(1).empty() && !codes.InsertRows(1).empty()),
+        glyphs_(std::move(glyphs)),
+        line_drawing_used_(glyphs_->UsesLineDrawing()) {}
 
   // The terminal's screen, colours and cursor are unknown (cleared, resized, disturbed):
   // the next Paint sends every cell.
@@ -134,10 +152,15 @@ class ScreenPainter {
   bool EraseBlankRest(const ShownCells& cells, int row, int column);
   std::string EraseToRowEnd(int column) const;
   void Put(const ShownCell& cell);
+  void PutGlyph(std::uint8_t byte);
+  bool InCurrentSet(std::uint8_t byte) const;
 
   const TerminalCodes* codes_;
   ColourMode mode_;
   bool moves_rows_;
+  std::shared_ptr<const GlyphForms> glyphs_;
+  bool line_drawing_used_;
+  int line_drawing_ = kUnknown;  // 1: the terminal's line-drawing set is on, 0: off
   TerminalSize size_;
   ShownCells shown_{};
   bool shown_known_ = false;

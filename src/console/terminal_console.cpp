@@ -18,8 +18,10 @@
 #include <string>
 
 #include "console/final_screen.h"
+#include "console/glyph_forms.h"
 #include "console/terminfo_codes.h"
 #include "platform/cp866.h"
+#include "platform/locale_charset.h"
 #include "platform/messages.h"
 #include "platform/printable.h"
 #include "platform/problem.h"
@@ -143,6 +145,14 @@ std::optional<timespec> TimeLeftUntil(std::optional<std::chrono::steady_clock::t
   return out;
 }
 
+// POSTMACHINE_BLINK=draw: the blinking cells are drawn by the program, on a timer, even on a
+// terminal that can blink them itself (one whose blink the user has turned off, or shows as a
+// bright background).
+bool DrawnBlinkAsked() {
+  const char* setting = std::getenv("POSTMACHINE_BLINK");
+  return setting != nullptr && std::strcmp(setting, "draw") == 0;
+}
+
 // A string capability of the terminfo entry; empty when it has none.
 std::string StringCapability(const char* name) {
   const char* value = tigetstr(name);
@@ -184,7 +194,15 @@ TerminalConsole::TerminalConsole()
     if (paste_marks_off_.empty()) paste_marks_on_.clear();
     if (has_colors())
       colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
-    painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
+    glyphs_ = LocaleCharset().empty()
+                  ? Utf8GlyphForms()
+                  : MakeGlyphForms(LocaleFormOf, StringCapability("acsc"),
+                                   StringCapability("smacs"), StringCapability("rmacs"));
+    if (glyphs_->UsesLineDrawing()) restore_ += glyphs_->line_drawing_off;
+    // Without colours a cell cannot be hidden in its background: the attribute it is.
+    terminal_blinks_ =
+        colour_mode_ == ColourMode::kNone || (!codes_->Blink().empty() && !DrawnBlinkAsked());
+    painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_, glyphs_);
     next_blink_toggle_ = Clock::now();
     OnResize();
     AskForKeyboardProtocol();
@@ -257,10 +275,11 @@ void TerminalConsole::Flush() {
   if (closed_ || too_small_) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
-  // Without colours the terminal's blink attribute blinks: nothing to toggle.
-  has_blink_ = colour_mode_ != ColourMode::kNone &&
-               std::any_of(cells.begin(), cells.end(),
-                           [](const Cell& cell) { return (cell.attr & kBlinkBit) != 0; });
+  // Where the terminal blinks the cells itself there is nothing to toggle: a still screen
+  // writes nothing at all.
+  has_blink_ = !terminal_blinks_ && std::any_of(cells.begin(), cells.end(), [](const Cell& cell) {
+    return (cell.attr & kBlinkBit) != 0;
+  });
   if (has_blink_ && !had_blink) {
     blink_visible_ = true;
     next_blink_toggle_ = Clock::now() + std::chrono::milliseconds(kBlinkHalfPeriodMs);
@@ -271,12 +290,12 @@ void TerminalConsole::Flush() {
   WriteOut(painter_->Paint(shown, Screen().CursorColumn(), Screen().CursorRow()));
 }
 
-// A blinking cell in its dark half shows its glyph in the background colour, so the text
-// stays readable to anything that reads the terminal's characters. A blank has nothing to
-// hide and is left as it is. Without colours that would change nothing, so the terminal's
-// blink attribute does the blinking.
+// A terminal that blinks is left to blink the cells by its blink attribute (SGR 5). Where the
+// program draws the blink, a blinking cell in its dark half shows its glyph in the background
+// colour, so the text stays readable to anything that reads the terminal's characters. A
+// blank has nothing to hide and is left as it is.
 ShownCell TerminalConsole::Shown(const Cell& cell) const {
-  if (colour_mode_ == ColourMode::kNone) return WithBlinkAttribute(cell);
+  if (terminal_blinks_) return WithBlinkAttribute(cell);
   const auto bg = static_cast<std::uint8_t>((cell.attr >> 4) & 7);
   const bool dark = (cell.attr & kBlinkBit) != 0 && !blink_visible_ && GlyphOf(cell.byte) != U' ';
   return {cell.byte, dark ? bg : static_cast<std::uint8_t>(cell.attr & 15), bg};
@@ -312,7 +331,9 @@ void TerminalConsole::OnResize() {
   painter_->SetTerminalSize({columns, rows});
   erase();
   clearok(curscr, TRUE);
-  if (too_small_) mvaddnstr(0, 0, _("Enlarge the terminal window to 80x25"), -1);
+  // Curses reads the text in the locale's character set.
+  if (too_small_)
+    mvaddnstr(0, 0, ToLocaleText(_("Enlarge the terminal window to 80x25")).c_str(), -1);
   refresh();
   PushKeyboardFlags();  // on the alternate screen, which has flags of its own
   TurnOnPasteMarks();
@@ -436,7 +457,7 @@ void TerminalConsole::ReadInput() {
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
-  decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  decoder_.Feed(input_.Decode(std::string_view(bytes, static_cast<std::size_t>(n))));
   escape_deadline_ = Clock::now() + (decoder_.SequenceBegun() ? sequence_delay_ : escape_delay_);
 }
 
@@ -522,7 +543,7 @@ void TerminalConsole::AwaitOwedAnswer() {
     char bytes[4096];
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n <= 0) return;
-    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    decoder_.Feed(input_.Decode(std::string_view(bytes, static_cast<std::size_t>(n))));
     for (const TerminalAnswer answer : decoder_.TakeAnswers())
       if (answer == TerminalAnswer::kDeviceAttributes) keyboard_ = KeyboardProtocol::kAbsent;
   } while (keyboard_ == KeyboardProtocol::kAsked && Clock::now() < until);
@@ -545,7 +566,7 @@ void TerminalConsole::ActOnControlKey() {
 void TerminalConsole::PrintFinalScreen() const {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
-  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}));
+  WriteOut(FinalScreenBytes(Screen(), *codes_, colour_mode_, {columns, rows}, glyphs_));
 }
 
 void EndBySignal(int signal) {

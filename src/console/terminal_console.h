@@ -17,6 +17,7 @@
 #include "console/terminal_error.h"
 #include "console/terminfo_codes.h"
 #include "console/tone_output.h"
+#include "platform/locale_charset.h"
 
 namespace pm {
 
@@ -84,6 +85,8 @@ class TerminalConsole : public Console {
   void PrintFinalScreen() const;
 
   std::deque<std::uint8_t> keys_;
+  // What is typed, in the locale's character set, as the UTF-8 the decoder reads.
+  LocaleInput input_;
   KeyDecoder decoder_;
   std::chrono::milliseconds escape_delay_;    // a lone ESC is ESC after this
   std::chrono::milliseconds sequence_delay_;  // a sequence begun is dropped after this
@@ -92,10 +95,15 @@ class TerminalConsole : public Console {
   std::unique_ptr<TerminfoCodes> codes_;
   // What gives the terminal back its own colours, attributes and cursor.
   std::string restore_;
+  // The glyphs as the terminal's character set has them.
+  std::shared_ptr<const GlyphForms> glyphs_;
   std::unique_ptr<ScreenPainter> painter_;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
   bool asked_to_grow_ = false;
+  // Whether the terminal blinks the blinking cells (its terminfo entry can, and the user has
+  // not asked for the program's own drawn blink); else the program redraws them on a timer.
+  bool terminal_blinks_ = false;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;

@@ -325,7 +325,7 @@ DocumentFile::Step DocumentFile::OpenRegular(const struct stat& seen, std::size_
 DocumentFile::Step DocumentFile::OpenMissing(std::string_view blank) {
   struct stat folder {};
   if (stat(folder_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-    open_error_ = Format(_("there is no folder %s"), Printable(folder_).c_str());
+    open_error_ = Format(_("there is no folder %s"), PrintableFileName(folder_).c_str());
     return Step::kFailed;
   }
   new_mode_ = NewFileMode();

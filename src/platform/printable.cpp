@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/locale_charset.h"
 #include "platform/utf8.h"
 
 namespace pm {
@@ -46,6 +47,10 @@ std::string Printable(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string PrintableFileName(std::string_view name) {
+  return Printable(FileNameText(name));
 }
 
 }  // namespace pm

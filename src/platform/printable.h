@@ -11,4 +11,8 @@ namespace pm {
 
 std::string Printable(std::string_view text);
 
+// A file's name so quoted: read in the locale's character set first (see FileNameText), so
+// that a name typed under KOI8-R shows as its letters, not as escapes.
+std::string PrintableFileName(std::string_view name);
+
 }  // namespace pm

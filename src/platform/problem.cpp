@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/locale_charset.h"
 #include "platform/printable.h"
 
 namespace pm {
@@ -17,7 +18,7 @@ constexpr char kPrefix[] = "postmachine: ";
 std::string PlaceText(const std::string& file, int line) {
   const std::string number = line > 0 ? std::to_string(line) : "";
   if (file.empty()) return number;
-  return Printable(file) + (number.empty() ? "" : ":" + number);
+  return PrintableFileName(file) + (number.empty() ? "" : ":" + number);
 }
 
 std::string ProblemText(const Problem& problem) {
@@ -32,7 +33,7 @@ std::string ProblemLine(const Problem& problem) {
 }
 
 void TellProblem(const Problem& problem) {
-  std::fputs(ProblemLine(problem).c_str(), stderr);
+  std::fputs(ToLocaleText(ProblemLine(problem)).c_str(), stderr);
 }
 
 }  // namespace pm

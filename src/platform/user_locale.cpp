@@ -6,7 +6,9 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
+#include "platform/locale_charset.h"
 #include "platform/messages.h"
 
 namespace pm {
@@ -29,11 +31,25 @@ std::string MessageFolder() {
 
 void UseUserLocale() {
   std::setlocale(LC_ALL, "");
-  // Without a UTF-8 locale (LANG unset, as in many containers) ncursesw draws no box
-  // drawing, arrows or Cyrillic at all.
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  const bool plain =
+      ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0;
+  const std::string codeset = nl_langinfo(CODESET);
+  if (plain || codeset == "UTF-8") {
+    // The C locale (LANG unset, as in many containers and services) says nothing of the
+    // terminal, which is UTF-8 nearly everywhere now: the program draws in UTF-8 there, and
+    // curses reads its multibyte texts as UTF-8 too.
+    if (codeset != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+    SetLocaleCharset("");
+  } else {
+    SetLocaleCharset(codeset);
+  }
   bindtextdomain(kTextDomain, MessageFolder().c_str());
   textdomain(kTextDomain);
+  // The translations in UTF-8, as every other text inside the program, the C library's
+  // (strerror) too; they are converted with the rest on their way out.
+  bind_textdomain_codeset(kTextDomain, "UTF-8");
+  bind_textdomain_codeset("libc", "UTF-8");
 }
 
 }  // namespace pm

@@ -1,5 +1,6 @@
 // The terminal program's locale: the user's, as the environment sets it, for the messages'
-// language; characters always UTF-8, which curses needs for the screens' glyphs.
+// language and the character set of the terminal, stdout and stderr (see locale_charset.h);
+// in the C and POSIX locales that set is taken for UTF-8.
 #pragma once
 
 namespace pm {

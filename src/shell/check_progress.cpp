@@ -54,7 +54,7 @@ std::string ProgressText(std::size_t done, std::size_t all, const std::string& f
                                              : Format(_("files graded: %zu of %zu, about %s left"),
                                                       done, all, Duration(seconds_left).c_str());
   const std::string head = "postmachine: " + count;
-  const std::string name = Printable(file);
+  const std::string name = PrintableFileName(file);
   const std::size_t used = Characters(head) + 2;
   if (file.empty() || used + 4 > columns) return CutTo(head, columns);
   if (used + Characters(name) <= columns) return head + ": " + name;

@@ -57,7 +57,7 @@ std::vector<Problem> FileCatalogue::EndReport() const {
   if (!file_.KeptPath().empty())
     report.push_back(
         About(Format(_("%s; the catalogue was saved in %s"), file_.KeptReason().c_str(),
-                     Printable(file_.KeptPath()).c_str())));
+                     PrintableFileName(file_.KeptPath()).c_str())));
   if (!last_error_.empty())
     report.push_back(About(Format(_("not saved: %s"), last_error_.c_str())));
   return report;

@@ -9,6 +9,7 @@
 
 #include "console/terminal_console.h"
 #include "machine/context.h"
+#include "platform/locale_charset.h"
 #include "platform/messages.h"
 #include "platform/output_file.h"
 #include "platform/problem.h"
@@ -69,11 +70,13 @@ int main(int argc, char** argv) {
   switch (line.action) {
     // What goes to stdout here is the whole point of the run: not all of it written is a
     // failure, whatever the checks found.
-    case pm::CommandLine::Action::kHelp: return pm::EndWithStandardOutput(pm::UsageText()) ? 0 : 2;
+    case pm::CommandLine::Action::kHelp:
+      return pm::EndWithStandardOutput(pm::ToLocaleText(pm::UsageText())) ? 0 : 2;
     case pm::CommandLine::Action::kVersion:
       return pm::EndWithStandardOutput(pm::VersionText()) ? 0 : 2;
     case pm::CommandLine::Action::kWrongUse:
-      std::fputs((pm::ProblemLine({"", 0, line.error}) + pm::UsageText()).c_str(), stderr);
+      std::fputs(pm::ToLocaleText(pm::ProblemLine({"", 0, line.error}) + pm::UsageText()).c_str(),
+                 stderr);
       return 2;
     case pm::CommandLine::Action::kCheck: {
       // A line that tells how far the grading is, where a person watches: never into a
@@ -82,8 +85,13 @@ int main(int argc, char** argv) {
       if (isatty(STDERR_FILENO)) progress.emplace(STDERR_FILENO, line.check.files);
       const pm::CheckModeResult checked =
           pm::RunCheckMode(line.check, progress ? &*progress : nullptr);
-      std::fputs(checked.err.c_str(), stderr);
-      return pm::EndWithStandardOutput(checked.out) ? checked.code : 2;
+      std::fputs(pm::ToLocaleText(checked.err).c_str(), stderr);
+      // A grade sheet and JSON are data, UTF-8 as the files the check mode writes; the report
+      // is read by a person, in the locale's characters.
+      const bool data = line.check.csv || line.check.json;
+      return pm::EndWithStandardOutput(data ? checked.out : pm::ToLocaleText(checked.out))
+                 ? checked.code
+                 : 2;
     }
     case pm::CommandLine::Action::kRun: break;
   }

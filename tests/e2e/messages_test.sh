@@ -74,6 +74,38 @@ for row in "one.pmc|1 file, 1 of 1 check passed|1 файл, пройдено 1 �
   [ "$got" = "$ru_line" ] || mismatch "the report of $files, Russian" "$ru_line" "$got"
 done
 
+# Under a locale whose characters are KOI8-R (an xterm with luit) the lines are in KOI8-R:
+# ours, the C library's (strerror), what neither set has ("—" as the locale spells it) and
+# the names of files.
+localedef -i ru_RU -f KOI8-R "$locales/ru_RU.KOI8-R" 2>/dev/null ||
+  [ -e "$locales/ru_RU.KOI8-R/LC_CTYPE" ] || fail "localedef made no KOI8-R locale"
+readonly koi8r="LOCPATH=$locales LC_ALL=ru_RU.KOI8-R"
+koi8r_said() {
+  local stream=$1
+  shift
+  if [ "$stream" = out ]; then
+    env $koi8r "$bin" "$@" </dev/null 2>/dev/null | head -n 1 | iconv -f KOI8-R -t UTF-8 || true
+  else
+    env $koi8r "$bin" "$@" </dev/null 2>&1 >/dev/full | head -n 1 | iconv -f KOI8-R -t UTF-8 ||
+      true
+  fi
+}
+# STREAM|ARGS|THE LINE, read back from KOI8-R.
+for row in "out|--help|использование: postmachine [--] [ФАЙЛ]" \
+           "err|$work/one.pmc|postmachine: стандартный ввод и вывод должны быть терминалом" \
+           "err|$work/code.pmc|postmachine: $work/code.pmc:3: код 7 -- не число от 1 до 6" \
+           "err|--help|postmachine: стандартный вывод: На устройстве не осталось свободного места"; do
+  IFS='|' read -r stream args want <<<"$row"
+  # shellcheck disable=SC2086
+  got=$(koi8r_said "$stream" $args)
+  [ "$got" = "$want" ] || mismatch "$args in KOI8-R" "$want" "$got"
+done
+# A file's name typed in KOI8-R is quoted as its letters.
+folder=$(printf 'папка' | iconv -f UTF-8 -t KOI8-R)
+got=$(koi8r_said err "$work/$folder/tasks.pmc")
+want="postmachine: $work/папка/tasks.pmc: нет папки $work/папка"
+[ "$got" = "$want" ] || mismatch "a name in KOI8-R" "$want" "$got"
+
 # Which settings give which language: LC_ALL before LC_MESSAGES before LANG, LANGUAGE above
 # them all but the C locale.
 ru_RU="LOCPATH=$locales"
