@@ -36,7 +36,7 @@ inline constexpr std::size_t kMaxPasteKeys = 4096;
 class KeyDecoder {
  public:
   // `extra_rows` (a terminal's own key sequences) add to the table; a sequence the table
-  // already has keeps the table's meaning.
+  // already has keeps the table's meaning, unless the table lets a terminal redefine it.
   explicit KeyDecoder(std::span<const KeyRow> extra_rows = {});
   // More rows, as for the constructor's `extra_rows`.
   void Learn(std::span<const KeyRow> rows);
@@ -75,7 +75,7 @@ class KeyDecoder {
     kConsoleKey,    // ESC [ [: one more byte
     kMouse,         // ESC [ M: three bytes of a mouse report
     kSs3,           // ESC O, then parameters
-    kString,        // ESC ] P ^ _: up to BEL or ST
+    kString,        // ESC ] P ^ _: up to BEL or ST (ESC \, 9C, C2 9C)
     kStringEscape,  // ESC inside a string
     kUtf8,          // the rest of a character
   };
@@ -112,6 +112,10 @@ class KeyDecoder {
   std::string utf8_bytes_;  // the character so far
   std::size_t utf8_length_ = 0;
   bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
+  // Inside a string: the bytes left of a character begun, and whether it began C2 (whose
+  // 9C is ST as a character).
+  std::size_t string_utf8_left_ = 0;
+  bool string_c1_lead_ = false;
   std::string keys_;
   std::vector<TerminalAnswer> answers_;
   std::optional<ControlKey> control_key_;

@@ -48,6 +48,10 @@ std::optional<ControlKey> ControlKeyOf(std::string_view sequence);
 // for; built once.
 std::span<const KeyRow> KeyTable();
 
+// ESC [ P, Q, R and S alone are F1-F4 to the progressive keyboard protocol, but F4-F7 to
+// SCO's terminals: these rows, alone in the table, give way to a terminal's own entry.
+bool TerminalMayRedefine(std::string_view sequence);
+
 // Scan codes that a screen reading one code per key would take for one of its own keys
 // (ESC, Space, "d", "u"): a key with such a code is dropped instead.
 bool ScanCodeReadsAsOwnKey(int scan);

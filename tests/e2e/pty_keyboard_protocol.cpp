@@ -216,7 +216,30 @@ bool KeysAroundLateAnswersAreKept(const char* path, const std::string& order) {
   return EndsBy(t, SIGTERM);
 }
 
+// The protocol sends F1 as ESC [ P, and with Num Lock on as ESC [ 1 ; 129 P: both open the
+// main menu's help, and ESC leads back from it.
+bool F1InBothFormsOpensTheHelp(const char* path) {
+  constexpr char kHelp[] = "В данном меню Вам предлагается выбрать";
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kPush) || !AtMainMenu(t, "\x1b[27u")) return Fail(t, "no start");
+  for (const std::string f1 : {"\x1b[P", "\x1b[1;129P"}) {
+    const std::size_t before = t.seen.size();
+    Send(t, f1);
+    if (!ReadUntil(
+            t, [&](const std::string& s) { return s.find(kHelp, before) != std::string::npos; }))
+      return Fail(t, "F1 sent as " + f1.substr(1) + " did not open the help");
+    const std::size_t shown = t.seen.size();
+    Send(t, "\x1b[27u");
+    if (!ReadUntil(
+            t, [&](const std::string& s) { return s.find(kMainMenu, shown) != std::string::npos; }))
+      return Fail(t, "ESC did not lead back from the help");
+  }
+  kill(t.pid, SIGTERM);
+  return EndsBy(t, SIGTERM);
+}
+
 const pm::test::PtyCase kCases[] = {
+    {"f1_opens_help", F1InBothFormsOpensTheHelp},
     {"esc_at_once", EscAtOnceAndTheFarewellPops},
     {"ctrl_c", CtrlCEndsBySigint},
     {"sigterm", SigtermPops},
