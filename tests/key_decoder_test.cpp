@@ -635,6 +635,22 @@ TEST(KeyDecoder, APasteGivesAllItsKeysOrNone) {
   }
 }
 
+// A console bounds the keys typed ahead but not a paste: the decoder says which is which, in
+// the order they came.
+TEST(KeyDecoder, TellsTypedKeysFromPastedOnes) {
+  KeyDecoder decoder;
+  decoder.Feed("a\x1b[A\x1b[200~bc\x1b[201~d\x1b[200~\x1b[201~e");
+  const std::vector<KeyDecoder::KeyRun> runs = decoder.TakeKeyRuns();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(Shown(runs[0].bytes), Shown("a" + Scan(72)));
+  EXPECT_FALSE(runs[0].pasted);
+  EXPECT_EQ(runs[1].bytes, "bc");
+  EXPECT_TRUE(runs[1].pasted);
+  EXPECT_EQ(runs[2].bytes, "de") << "an empty paste is no run";
+  EXPECT_FALSE(runs[2].pasted);
+  EXPECT_TRUE(decoder.TakeKeyRuns().empty());
+}
+
 // A Ctrl+C that the driver would have made a signal of drops the paste around it too.
 TEST(KeyDecoder, ASignalKeyInAPasteDropsIt) {
   KeyDecoder decoder;

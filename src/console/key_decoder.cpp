@@ -112,8 +112,14 @@ void KeyDecoder::Feed(std::uint8_t byte) {
 
 std::string KeyDecoder::TakeKeys() {
   std::string keys;
-  keys.swap(keys_);
+  for (const KeyRun& run : TakeKeyRuns()) keys += run.bytes;
   return keys;
+}
+
+std::vector<KeyDecoder::KeyRun> KeyDecoder::TakeKeyRuns() {
+  std::vector<KeyRun> runs;
+  runs.swap(keys_);
+  return runs;
 }
 
 std::vector<TerminalAnswer> KeyDecoder::TakeAnswers() {
@@ -154,7 +160,8 @@ void KeyDecoder::TimeOut() {
 
 void KeyDecoder::Emit(std::string_view key) {
   if (!in_paste_) {
-    keys_ += key;
+    if (keys_.empty() || keys_.back().pasted) keys_.push_back({"", false});
+    keys_.back().bytes += key;
     return;
   }
   if (++paste_keys_ <= kMaxPasteKeys) paste_ += key;
@@ -162,10 +169,10 @@ void KeyDecoder::Emit(std::string_view key) {
 
 void KeyDecoder::EndPaste() {
   in_paste_ = false;
-  if (paste_keys_ <= kMaxPasteKeys)
-    keys_ += paste_;
-  else
+  if (paste_keys_ > kMaxPasteKeys)
     ++refused_pastes_;
+  else if (!paste_.empty())
+    keys_.push_back({std::move(paste_), true});
   paste_.clear();
   paste_keys_ = 0;
 }

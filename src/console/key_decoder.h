@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/key_table.h"
+#include "console/keys.h"
 
 namespace pm {
 
@@ -28,10 +29,6 @@ enum class TerminalAnswer {
   kProtocolFlags,     // CSI ? flags u: the terminal speaks the progressive keyboard protocol
   kDeviceAttributes,  // CSI ? ... c: every terminal's answer to CSI c
 };
-
-// The most keys one paste may give: far more than any name or field takes, few enough that a
-// paste of a whole file by mistake does not become minutes of keys.
-inline constexpr std::size_t kMaxPasteKeys = 4096;
 
 class KeyDecoder {
  public:
@@ -54,6 +51,15 @@ class KeyDecoder {
   void TimeOut();
   // The key bytes decoded so far; each key is whole.
   std::string TakeKeys();
+  // The same as runs of typed keys and of pasted ones, in the order they came: a console
+  // bounds the keys typed ahead, never a paste (which has its own limit, kMaxPasteKeys).
+  struct KeyRun {
+    std::string bytes;
+    bool pasted = false;
+  };
+  std::vector<KeyRun> TakeKeyRuns();
+  // Inside a bracketed paste, whose bytes are all to be read at once.
+  bool InPaste() const { return in_paste_; }
   // The terminal's answers to the program's questions since last asked, in the order they
   // came; they are never keys.
   std::vector<TerminalAnswer> TakeAnswers();
@@ -116,7 +122,7 @@ class KeyDecoder {
   // 9C is ST as a character).
   std::size_t string_utf8_left_ = 0;
   bool string_c1_lead_ = false;
-  std::string keys_;
+  std::vector<KeyRun> keys_;
   std::vector<TerminalAnswer> answers_;
   std::optional<ControlKey> control_key_;
   std::array<bool, kControlKeys> signal_keys_{};

@@ -214,9 +214,43 @@ std::uint8_t TerminalConsole::WaitKey() {
   Flush();
   beat_.reset();
   while (keys_.empty()) AwaitInput(std::nullopt);
-  const std::uint8_t key = keys_.front();
+  return TakeQueued();
+}
+
+std::uint8_t TerminalConsole::TakeQueued() {
+  const QueuedByte taken = keys_.front();
   keys_.pop_front();
-  return key;
+  if (taken.ends_typed_key) {
+    --typed_keys_;
+    full_buffer_beeped_ = false;
+  }
+  return taken.byte;
+}
+
+// A key typed when kMaxTypedAheadKeys wait is dropped, with a beep, as a PC's BIOS drops it.
+// A paste is the user's whole text: it goes past the buffer (its own limit is the decoder's).
+void TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
+  bool dropped = false;
+  for (const KeyDecoder::KeyRun& run : runs) {
+    const std::string& bytes = run.bytes;
+    for (std::size_t at = 0; at < bytes.size();) {
+      // Each key is whole: a character, or 0 and a scan code.
+      const std::size_t length = bytes[at] == '\0' && at + 1 < bytes.size() ? 2 : 1;
+      if (run.pasted || typed_keys_ < kMaxTypedAheadKeys) {
+        for (std::size_t i = 0; i < length; ++i)
+          keys_.push_back(
+              {static_cast<std::uint8_t>(bytes[at + i]), !run.pasted && i + 1 == length});
+        if (!run.pasted) ++typed_keys_;
+      } else {
+        dropped = true;
+      }
+      at += length;
+    }
+  }
+  if (dropped && !full_buffer_beeped_) {
+    full_buffer_beeped_ = true;
+    Beep();
+  }
 }
 
 bool TerminalConsole::KeyWaiting() {
@@ -344,10 +378,10 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   TakeAnswers();
   ActOnControlKey();
   TakeRefusedPastes();
-  const std::string keys = decoder_.TakeKeys();
+  const std::vector<KeyDecoder::KeyRun> runs = decoder_.TakeKeyRuns();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
-  if (!too_small_) keys_.insert(keys_.end(), keys.begin(), keys.end());
+  if (!too_small_) QueueKeys(runs);
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }
@@ -430,10 +464,18 @@ void TerminalConsole::ToggleBlink() {
 }
 
 // What the terminal has sent, as bytes for the decoder. Readable with nothing to read, or
-// an error, means the other end of the terminal has gone.
+// an error, means the other end of the terminal has gone. While the buffer of typed keys has
+// room, no more bytes are read than it has room for keys: a burst (a quick typist over a slow
+// link, a terminal that sends a line at once) then waits in the terminal's own buffer until
+// the program takes it, and is not dropped for coming in one read. Once the buffer is full,
+// all is read, so that Ctrl+C and the terminal's answers still come and the keys typed are
+// dropped as a PC drops them; a paste is read whole.
 void TerminalConsole::ReadInput() {
   char bytes[4096];
-  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  std::size_t wanted = sizeof bytes;
+  if (!decoder_.InPaste() && typed_keys_ < kMaxTypedAheadKeys)
+    wanted = std::min(wanted, kMaxTypedAheadKeys - typed_keys_);
+  const ssize_t n = read(STDIN_FILENO, bytes, wanted);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
   decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
@@ -478,7 +520,7 @@ void TerminalConsole::PopKeyboardFlags() {
 }
 
 // With the marks a paste is known for one: its keys arrive whole, however many, up to the
-// decoder's limit (without them the keys arrive whole too, with no limit at all).
+// decoder's limit (without them they are typed keys, bounded as those are).
 void TerminalConsole::TurnOnPasteMarks() {
   if (paste_marks_on_.empty() || paste_marks_ || closed_) return;
   WriteOut(paste_marks_on_);
@@ -535,6 +577,7 @@ void TerminalConsole::ActOnControlKey() {
   const std::optional<ControlKey> key = decoder_.TakeControlKey();
   if (!key) return;
   keys_.clear();
+  typed_keys_ = 0;
   kill(0, *key == ControlKey::kInterrupt ? SIGINT
           : *key == ControlKey::kSuspend ? SIGTSTP
                                          : SIGQUIT);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -83,7 +84,19 @@ class TerminalConsole : public Console {
   void ActOnControlKey();
   void PrintFinalScreen() const;
 
-  std::deque<std::uint8_t> keys_;
+  // The keys for the program, typed ones bounded (kMaxTypedAheadKeys) and pasted ones whole;
+  // the last byte of each typed key is marked, so that the typed keys waiting are known.
+  struct QueuedByte {
+    std::uint8_t byte;
+    bool ends_typed_key;
+  };
+  void QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs);
+  std::uint8_t TakeQueued();
+  std::deque<QueuedByte> keys_;
+  std::size_t typed_keys_ = 0;
+  // The beep for a key dropped from a full buffer sounds once until a key is taken from it:
+  // a flood is not a flood of bells.
+  bool full_buffer_beeped_ = false;
   KeyDecoder decoder_;
   std::chrono::milliseconds escape_delay_;    // a lone ESC is ESC after this
   std::chrono::milliseconds sequence_delay_;  // a sequence begun is dropped after this
