@@ -388,6 +388,7 @@ const PcKey kProtocolKeys[] = {
     {"Alt+A", "\x1b[97;3u", Scan(30)},
     {"Alt+1", "\x1b[49;3u", Scan(120)},
     {"Ctrl+[ is ESC", "\x1b[91;5u", "\x1b"},
+    {"Ctrl+\\ is a key, as the driver's quit key is off", "\x1b[92;5u", "\x1c"},
     {"Ctrl+Space", "\x1b[32;5u", Scan(3)},
     {"Alt+D gives nothing, as elsewhere", "\x1b[100;3u", ""},
     {"Ctrl+Alt+A has no PC code", "\x1b[97;7u", ""},
@@ -426,7 +427,6 @@ TEST(KeyDecoder, ControlKeysSentAsSequencesAreSignalsWhereTheDriverMakesThem) {
   const std::pair<std::string, ControlKey> cases[] = {
       {"\x1b[99;5u", ControlKey::kInterrupt},
       {"\x1b[122;5u", ControlKey::kSuspend},
-      {"\x1b[92;5u", ControlKey::kQuit},
       {"\x1b[99;133u", ControlKey::kInterrupt},
   };
   for (const auto& [sent, control] : cases) {

@@ -236,9 +236,9 @@ class TableBuilder {
 
   // The progressive keyboard protocol sends a key it cannot send as text as CSI, the code
   // point of the unshifted key, and 1 + its modifiers (1 Shift, 2 Alt, 4 Ctrl); ESC, Enter,
-  // Tab and Backspace so too. Ctrl+C, Ctrl+Z and Ctrl+\ have rows for a terminal whose
-  // driver does not make signals of them (ControlKeyOf). Other combinations have no PC code
-  // and no row.
+  // Tab and Backspace so too. Ctrl+C and Ctrl+Z have rows for a terminal whose driver does
+  // not make signals of them (ControlKeyOf); Ctrl+\ is a key always. Other combinations
+  // have no PC code and no row.
   void AddProtocolKeys() {
     struct Named {
       std::string_view name;
@@ -325,7 +325,6 @@ std::string ProtocolSequence(int code, int modifiers) {
 std::optional<ControlKey> ControlKeyOf(std::string_view sequence) {
   if (sequence == ProtocolSequence('c', kCtrlBit)) return ControlKey::kInterrupt;
   if (sequence == ProtocolSequence('z', kCtrlBit)) return ControlKey::kSuspend;
-  if (sequence == ProtocolSequence('\\', kCtrlBit)) return ControlKey::kQuit;
   return std::nullopt;
 }
 

@@ -85,6 +85,11 @@ void ThrowIfSignalled() {
 }
 
 // An ending signal that came while the program was stopped: held back, so still pending.
+// Ctrl+C and Ctrl+\ typed while the terminal was the shell's (given back on the way to a
+// stop, not yet taken again) were the driver's signals, not keys for the program: a quit key
+// typed just after Ctrl+Z, over a link slow to take the program's last output, would end
+// the program at `fg`. Those the driver sent (SI_KERNEL) are dropped; sent by a person
+// (kill), they end it.
 int TakePendingEndingSignal() {
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;
@@ -94,8 +99,10 @@ int TakePendingEndingSignal() {
     sigemptyset(&one);
     sigaddset(&one, signal);
     const timespec no_wait{};
-    sigtimedwait(&one, nullptr, &no_wait);
-    return signal;
+    siginfo_t info{};
+    if (sigtimedwait(&one, &info, &no_wait) != signal) continue;
+    const bool typed = info.si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
+    if (!typed) return signal;
   }
   return 0;
 }
@@ -109,7 +116,8 @@ bool InForeground() {
 }
 
 // Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
-// (Ctrl+V) and no quit (Ctrl+\). Ctrl+C and Ctrl+Z keep their usual meaning.
+// (Ctrl+V) and no quit (Ctrl+\, a key as on a PC, whichever way the terminal sends it).
+// Ctrl+C and Ctrl+Z keep their usual meaning.
 void FreeControlKeys() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
@@ -121,14 +129,14 @@ void FreeControlKeys() {
 }
 
 // Which control keys the driver makes signals of, for when the keyboard protocol sends them
-// as sequences the driver never sees.
+// as sequences the driver never sees. Ctrl+\ is not among them: FreeControlKeys made it a
+// key for the driver, and it is one in the protocol's form too.
 void TellSignalKeys(KeyDecoder& decoder) {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   const bool signals = (modes.c_lflag & ISIG) != 0;
   decoder.SetSignalKey(ControlKey::kInterrupt, signals && modes.c_cc[VINTR] == '\x03');
   decoder.SetSignalKey(ControlKey::kSuspend, signals && modes.c_cc[VSUSP] == '\x1a');
-  decoder.SetSignalKey(ControlKey::kQuit, signals && modes.c_cc[VQUIT] == '\x1c');
 }
 
 // What is left until `until`, to the nanosecond; none for a wait without end.
@@ -413,6 +421,10 @@ void TerminalConsole::Suspend() {
       throw TerminalExit{128 + signal, signal};
     }
   } while (continued && !InForeground());
+  // The program's modes at once, Ctrl+\ a key again; what the driver made of keys until then
+  // is dropped as above (a signal sent meanwhile still ends the program, at the next wait).
+  reset_prog_mode();
+  if (const int signal = TakePendingEndingSignal(); signal != 0) raise(signal);
   // The window may have changed meanwhile: OnResize paints the whole screen anew.
   g_window_changed = 1;
 }
@@ -578,9 +590,7 @@ void TerminalConsole::ActOnControlKey() {
   if (!key) return;
   keys_.clear();
   typed_keys_ = 0;
-  kill(0, *key == ControlKey::kInterrupt ? SIGINT
-          : *key == ControlKey::kSuspend ? SIGTSTP
-                                         : SIGQUIT);
+  kill(0, *key == ControlKey::kInterrupt ? SIGINT : SIGTSTP);
 }
 
 // After curses has left the terminal, the last screen is printed once more into the
