@@ -195,6 +195,7 @@ TerminalConsole::TerminalConsole()
     painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_);
     next_blink_toggle_ = Clock::now();
     OnResize();
+    may_ask_to_grow_ = false;
     AskForKeyboardProtocol();
   } catch (...) {
     Close(false);
@@ -363,11 +364,12 @@ void TerminalConsole::OnResize() {
 }
 
 // Desktop menus open terminals at 80x24: many terminals take this request to resize their
-// window (xterm's window operation 8), the others ignore it. Asked once; a wider or taller
-// terminal is not made smaller.
+// window (xterm's window operation 8), the others ignore it. Asked once, at the start, before
+// the first screen; a window the user has made smaller since is the user's, and only the
+// request on the screen asks. A wider or taller terminal is not made smaller.
 void TerminalConsole::AskToGrow(int height, int width) {
-  if (asked_to_grow_) return;
-  asked_to_grow_ = true;
+  if (!may_ask_to_grow_) return;
+  may_ask_to_grow_ = false;
   WriteOut("\x1b[8;" + std::to_string(std::max(height, kScreenRows)) + ";" +
            std::to_string(std::max(width, kScreenColumns)) + "t");
 }

@@ -108,7 +108,8 @@ class TerminalConsole : public Console {
   std::unique_ptr<ScreenPainter> painter_;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
-  bool asked_to_grow_ = false;
+  // Until the first screen: a window too small for it is asked to grow.
+  bool may_ask_to_grow_ = true;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;
