@@ -117,11 +117,11 @@ bool AtNamePrompt(Terminal& t) {
   return true;
 }
 
-// From the entry screen: a program (mark, step right, stop) typed, then out by the menus;
-// what the catalogue holds then.
-bool TypeProgramAndLeave(Terminal& t, std::string& stored) {
+// From the entry screen: a program (mark, step right, stop) typed, each field ended by
+// `enter`, then out by the menus; what the catalogue holds then.
+bool TypeProgramAndLeave(Terminal& t, std::string& stored, const std::string& enter = "\r") {
   if (!Shows(t, kEntryScreen)) return Fail(t, "the name never led to the entry screen");
-  Send(t, "4\r2\r2\r3\r6\r ");
+  Send(t, "4" + enter + "2" + enter + "2" + enter + "3" + enter + "6" + enter + " ");
   if (!Shows(t, kModesMenu)) return Fail(t, "the program's entry never ended");
   Send(t, "\x1b");
   if (!Shows(t, kMainMenu)) return Fail(t, "ESC never led back to the main menu");
@@ -179,6 +179,26 @@ bool SignalEndsStopTheMarks(const char* path, bool suspend_first) {
   const int status = pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
   if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) return Fail(t, "not ended by SIGTERM");
   return MarksTurnedOff(t);
+}
+
+// LF is Enter, as some terminals send it (Alacritty's keypad Enter, a link that turns CR into
+// LF): a name and a program typed with it are stored as typed with CR.
+bool LfIsEnter(const char* path) {
+  std::string stored[2];
+  for (const std::string enter : {"\r", "\n"}) {
+    Terminal t = Start(path);
+    if (!AtNamePrompt(t)) return false;
+    Send(t, "lf" + enter);
+    if (!TypeProgramAndLeave(t, stored[enter == "\n"], enter)) return false;
+    if (!HasProgram(stored[enter == "\n"], "lf"))
+      return Fail(t, "the catalogue holds: " + stored[enter == "\n"]);
+  }
+  if (stored[0] != stored[1]) {
+    std::fprintf(stderr, "FAIL: typed with CR:\n%s\ntyped with LF:\n%s\n", stored[0].c_str(),
+                 stored[1].c_str());
+    return false;
+  }
+  return true;
 }
 
 // The program's resident memory, in KiB, as the kernel counts it; -1 when it cannot be read.
@@ -240,6 +260,7 @@ bool FloodKeepsMemoryFlat(const char* path) {
 
 const pm::test::PtyCase kCases[] = {
     {"flood_during_pause", FloodKeepsMemoryFlat},
+    {"lf_is_enter", LfIsEnter},
     {"long_name",
      [](const char* p) {
        return PasteAtNamePrompt(p, {kLongName, "", kLongName, false});
