@@ -109,6 +109,138 @@ std::string FamilyTermName(const testing::TestParamInfo<FamilyUnderTerm>& info) 
 INSTANTIATE_TEST_SUITE_P(Terms, KeyTableFamily, testing::ValuesIn(AllFamiliesUnderAllTerms()),
                          FamilyTermName);
 
+// Two terminals as the keys' sequences come from them: one that speaks the progressive keyboard
+// protocol with its "disambiguate" flag (kitty), its lock keys' bits added to the modifiers,
+// and xterm, which does not (normal cursor keys, Alt as ESC before the character). A key is
+// named as in the table: modifiers, then the key ("Ctrl+Shift+F1", "Alt+X", "Ctrl+a").
+struct NamedKey {
+  int modifiers = 0;
+  std::string key;
+};
+
+NamedKey ParseKeyName(std::string_view name) {
+  NamedKey out;
+  const std::pair<std::string_view, int> prefixes[] = {
+      {"Shift+", kShiftBit}, {"Alt+", kAltBit}, {"Ctrl+", kCtrlBit}};
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [prefix, bit] : prefixes)
+      if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
+        out.modifiers |= bit;
+        name.remove_prefix(prefix.size());
+        more = true;
+      }
+  }
+  out.key = std::string(name);
+  return out;
+}
+
+// The US layout's shifted characters over the keys they are on.
+constexpr std::string_view kShiftedUs = "!@#$%^&*()_+{}:\"~|<>?",
+                           kUnshiftedUs = "1234567890-=[];'`\\,./";
+
+// A key without a character: how both terminals send it. `csi_letter` 0 for the ~ forms.
+struct FunctionalKey {
+  std::string_view name;
+  char csi_letter;      // ESC [ letter, ESC [ 1 ; M letter
+  std::string_view n;   // ESC [ n ~, ESC [ n ; M ~
+  bool ss3_when_plain;  // xterm sends it alone as ESC O letter
+};
+constexpr FunctionalKey kFunctionalKeys[] = {
+    {"Up", 'A', "", false},   {"Down", 'B', "", false}, {"Right", 'C', "", false},
+    {"Left", 'D', "", false}, {"Home", 'H', "", false}, {"End", 'F', "", false},
+    {"F1", 'P', "", true},    {"F2", 'Q', "", true},    {"F4", 'S', "", true},
+    {"Ins", 0, "2", false},   {"Del", 0, "3", false},   {"PgUp", 0, "5", false},
+    {"PgDn", 0, "6", false},  {"F5", 0, "15", false},   {"F6", 0, "17", false},
+    {"F7", 0, "18", false},   {"F8", 0, "19", false},   {"F9", 0, "20", false},
+    {"F10", 0, "21", false},  {"F11", 0, "23", false},  {"F12", 0, "24", false},
+};
+
+const FunctionalKey* FunctionalKeyNamed(std::string_view name, bool protocol) {
+  // xterm sends F3 as ESC O R, ESC [ 1 ; M R; the protocol as ESC [ 13 ~ (never ESC [ R).
+  static constexpr FunctionalKey kF3Xterm{"F3", 'R', "", true}, kF3Protocol{"F3", 0, "13", false};
+  if (name == "F3") return protocol ? &kF3Protocol : &kF3Xterm;
+  for (const FunctionalKey& k : kFunctionalKeys)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+// What the terminal sends for the key; empty when it has no way to (the test then fails).
+std::string TerminalSends(const NamedKey& key, bool protocol, int locks) {
+  const int parameter = 1 + key.modifiers + locks;
+  if (const FunctionalKey* k = FunctionalKeyNamed(key.key, protocol)) {
+    const bool plain = parameter == 1;
+    if (k->csi_letter != 0) {
+      if (plain && k->ss3_when_plain && !protocol) return "\x1bO"s + k->csi_letter;
+      return "\x1b["s + (plain ? "" : "1;" + std::to_string(parameter)) + k->csi_letter;
+    }
+    return "\x1b["s + std::string(k->n) + (plain ? "" : ";" + std::to_string(parameter)) + "~";
+  }
+  const std::pair<std::string_view, char> named[] = {
+      {"Space", ' '}, {"Enter", '\r'}, {"Tab", '\t'}, {"Backspace", '\x7f'}, {"ESC", '\x1b'}};
+  char c = key.key.size() == 1 ? key.key[0] : '\0';
+  for (const auto& [name, byte] : named)
+    if (key.key == name) c = byte;
+  if (c == '\0') return "";
+  if (protocol) {
+    int modifiers = key.modifiers + locks;
+    int code = static_cast<unsigned char>(c);
+    if (c >= 'A' && c <= 'Z') {
+      code = c - 'A' + 'a';
+      modifiers |= kShiftBit;
+    } else if (const auto at = kShiftedUs.find(c); at != std::string_view::npos) {
+      code = kUnshiftedUs[at];
+      modifiers |= kShiftBit;
+    }
+    if (modifiers == 0 && (c == '\r' || c == '\t' || c == '\x7f' || c == ' ')) return {c};
+    return "\x1b[" + std::to_string(code) +
+           (modifiers == 0 ? "" : ";" + std::to_string(modifiers + 1)) + "u";
+  }
+  if (key.modifiers == kAltBit) return "\x1b"s + c;
+  if (key.modifiers == kCtrlBit) {
+    if (c == ' ' || c == '2') return std::string(1, '\0');
+    if (c == '6') return "\x1e";
+    if (c == '-') return "\x1f";
+    return std::string(1, static_cast<char>(c & 0x1F));
+  }
+  return "";
+}
+
+// Every key of the table, as a terminal that speaks the protocol sends it (with and without
+// its lock keys on) and as one that does not: each gives the PC code the table has for it,
+// so a key that one kind of terminal sends and the table lacks is found here.
+TEST(KeyTable, EveryKeyReadsTheSameFromAProtocolTerminalAndFromXterm) {
+  std::map<std::string, std::string> keys;  // name: the PC code the table gives
+  for (const KeyRow& row : KeyTable()) {
+    // Ctrl with a character or Space; xterm sends Ctrl+Tab and Ctrl+Backspace as Tab and
+    // Backspace, so they are the protocol's alone.
+    const NamedKey parsed = ParseKeyName(row.name);
+    const bool ctrl_character = row.family == KeyFamily::kProtocol &&
+                                parsed.modifiers == kCtrlBit &&
+                                (parsed.key.size() == 1 || parsed.key == "Space");
+    if (row.family != KeyFamily::kCursor && row.family != KeyFamily::kFunction &&
+        row.family != KeyFamily::kAlt && !ctrl_character)
+      continue;
+    const auto [at, added] = keys.emplace(row.name, row.bytes);
+    if (!added && row.family != KeyFamily::kProtocol) {
+      EXPECT_EQ(Shown(at->second), Shown(row.bytes)) << row.name << " has two meanings";
+    }
+  }
+  EXPECT_GT(keys.size(), 200u);
+  for (const auto& [name, bytes] : keys) {
+    const NamedKey key = ParseKeyName(name);
+    const std::string xterm = TerminalSends(key, false, 0);
+    ASSERT_NE(xterm, "") << "xterm has no way to send " << name;
+    EXPECT_EQ(Shown(Decode(xterm)), Shown(bytes)) << name << " from xterm as " << Shown(xterm);
+    for (int locks : {0, 64, 128, 192}) {
+      const std::string kitty = TerminalSends(key, true, locks);
+      ASSERT_NE(kitty, "") << "the protocol has no way to send " << name;
+      EXPECT_EQ(Shown(Decode(kitty)), Shown(bytes))
+          << name << " from a protocol terminal as " << Shown(kitty);
+    }
+  }
+}
+
 TEST(KeyTable, EverySequenceHasOneMeaning) {
   std::set<std::string> seen;
   for (const KeyRow& row : KeyTable())
@@ -211,6 +343,7 @@ const PcKey kPcKeys[] = {
     {"Alt+=", "\x1b=", Scan(131)},
     {"Alt+Backspace", "\x1b\x7f", Scan(14)},
     {"Alt+Enter", "\x1b\r", Scan(28)},
+    {"Alt+Enter sent as ESC LF", "\x1b\n", Scan(28)},
     {"Alt+Space is Space", "\x1b ", " "},
     // Codes a screen would read as ESC, Space, "d" and "u": dropped.
     {"Alt+]", "\x1b]", ""},
@@ -237,7 +370,15 @@ const PcKey kProtocolKeys[] = {
     {"Shift+ESC", "\x1b[27;2u", "\x1b"},
     {"Alt+ESC", "\x1b[27;3u", Scan(1)},
     {"Enter", "\x1b[13u", "\r"},
-    {"Ctrl+Enter", "\x1b[13;5u", "\n"},
+    {"Ctrl+Enter is Enter, as LF is", "\x1b[13;5u", "\r"},
+    {"Ctrl+J is Enter, as LF is", "\x1b[106;5u", "\r"},
+    {"F1, kitty", "\x1b[P", Scan(59)},
+    {"F1 with Num Lock on, kitty", "\x1b[1;129P", Scan(59)},
+    {"F2 with Caps Lock on", "\x1b[1;65Q", Scan(60)},
+    {"F4", "\x1b[S", Scan(62)},
+    {"Shift+F4 with Num Lock on", "\x1b[1;130S", Scan(87)},
+    {"F3 as xterm sends it with Num Lock on", "\x1b[1;129R", Scan(61)},
+    {"Ctrl+F2", "\x1b[1;5Q", Scan(95)},
     {"Alt+Enter", "\x1b[13;3u", Scan(28)},
     {"Tab", "\x1b[9u", "\t"},
     {"Shift+Tab", "\x1b[9;2u", Scan(15)},
@@ -247,6 +388,7 @@ const PcKey kProtocolKeys[] = {
     {"Alt+A", "\x1b[97;3u", Scan(30)},
     {"Alt+1", "\x1b[49;3u", Scan(120)},
     {"Ctrl+[ is ESC", "\x1b[91;5u", "\x1b"},
+    {"Ctrl+\\ is a key, as the driver's quit key is off", "\x1b[92;5u", "\x1c"},
     {"Ctrl+Space", "\x1b[32;5u", Scan(3)},
     {"Alt+D gives nothing, as elsewhere", "\x1b[100;3u", ""},
     {"Ctrl+Alt+A has no PC code", "\x1b[97;7u", ""},
@@ -285,7 +427,6 @@ TEST(KeyDecoder, ControlKeysSentAsSequencesAreSignalsWhereTheDriverMakesThem) {
   const std::pair<std::string, ControlKey> cases[] = {
       {"\x1b[99;5u", ControlKey::kInterrupt},
       {"\x1b[122;5u", ControlKey::kSuspend},
-      {"\x1b[92;5u", ControlKey::kQuit},
       {"\x1b[99;133u", ControlKey::kInterrupt},
   };
   for (const auto& [sent, control] : cases) {
@@ -415,6 +556,16 @@ TEST(KeyDecoder, DropsEveryOtherSequenceWhole) {
       {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
       {"OSC ended by ST", "\x1b]0;title\x1b\\"},
       {"DCS", "\x1bP1$r0m\x1b\\"},
+      // ST in every form ends a string, so that the key after an answer is not lost.
+      {"OSC ended by 8-bit ST", "\x1b]11;rgb:0000/0000/0000\x9c"},
+      {"OSC ended by ST as a character", "\x1b]11;rgb:0000/0000/0000\xc2\x9c"},
+      {"8-bit OSC ended by 8-bit ST",
+       "\x9d"
+       "0;title\x9c"},
+      {"DCS ended by ST as a character", "\x1bP1$r0m\xc2\x9c"},
+      {"APC ended by 8-bit ST", "\x1b_apc\x9c"},
+      {"a title with a 9C inside a character, then ST", "\x1b]0;\xd1\x9c\xc2\x9b\x1b\\"},
+      {"a title with a 9C inside a character, then 8-bit ST", "\x1b]0;\xe2\x80\x9c\x9c"},
       {"APC", "\x1b_apc\x1b\\"},
       {"PM", "\x1b^pm\x07"},
       {"Shift+F1 with three modifiers", "\x1bO1;2;3P"},
@@ -482,6 +633,22 @@ TEST(KeyDecoder, APasteGivesAllItsKeysOrNone) {
     EXPECT_EQ(decoder.TakeRefusedPastes(), c.refused) << c.what;
     EXPECT_FALSE(decoder.Pending()) << c.what;
   }
+}
+
+// A console bounds the keys typed ahead but not a paste: the decoder says which is which, in
+// the order they came.
+TEST(KeyDecoder, TellsTypedKeysFromPastedOnes) {
+  KeyDecoder decoder;
+  decoder.Feed("a\x1b[A\x1b[200~bc\x1b[201~d\x1b[200~\x1b[201~e");
+  const std::vector<KeyDecoder::KeyRun> runs = decoder.TakeKeyRuns();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(Shown(runs[0].bytes), Shown("a" + Scan(72)));
+  EXPECT_FALSE(runs[0].pasted);
+  EXPECT_EQ(runs[1].bytes, "bc");
+  EXPECT_TRUE(runs[1].pasted);
+  EXPECT_EQ(runs[2].bytes, "de") << "an empty paste is no run";
+  EXPECT_FALSE(runs[2].pasted);
+  EXPECT_TRUE(decoder.TakeKeyRuns().empty());
 }
 
 // A Ctrl+C that the driver would have made a signal of drops the paste around it too.
@@ -562,6 +729,8 @@ TEST(KeyDecoder, CharactersAsTheirCodePageBytes) {
       {"no byte in the code page", "€", ""},
       {"glyphs of control bytes would act as keys", "←♪◘☺", ""},
       {"Enter, Tab, Backspace, Ctrl+letter stay", "\r\t\b\x01\x1a", "\r\t\b\x01\x1a"},
+      {"LF is Enter", "5\n\n", "5\r\r"},
+      {"LF in a paste is Enter", "\x1b[200~a\nb\x1b[201~", "a\rb"},
       {"DEL is Backspace", "\x7f", "\b"},
       {"Ctrl+Space", std::string(1, '\0'), Scan(3)},
       {"bytes that begin no character", "\xff\x80\xc0\xf8", ""},

@@ -10,11 +10,14 @@
   // Keys handed to the program: a code point, or SCAN_FLAG plus a PC scan code.
   const SCAN_FLAG = 0x200000;
   const NO_KEY = -1;
-  // A PC keyboard buffer holds about this many keys; a held key does not pile up a backlog.
-  const MAX_QUEUED_KEYS = 16;
-  // A paste or an inserted text is handed over whole, past that buffer, up to this many keys
-  // (as in a terminal): far more than any name or field takes; a longer one is refused whole.
-  const MAX_PASTE_KEYS = 4096;
+  // A PC keyboard buffer holds this many keys; a held key does not pile up a backlog, and one
+  // more is dropped with a beep, as the BIOS beeps. A paste or an inserted text is handed over
+  // whole, past that buffer, up to the paste's limit (as in a terminal); a longer one is
+  // refused whole. The program hands over its own two limits (kMaxTypedAheadKeys and
+  // kMaxPasteKeys, src/console/keys.h, which the terminal keeps too) as it starts; these are
+  // the same, for the keys typed before that.
+  let maxQueuedKeys = 16;
+  let maxPasteKeys = 4096;
   const BLINK_HALF_PERIOD_MS = 270;
   // A cell is about twice as tall as wide, as the text mode's cells look on a 4:3 screen.
   const CELL_ASPECT = 1.95;
@@ -362,16 +365,22 @@
   function queueKey(key) {
     startAudio();
     if (!pasteRefusedLine.hidden) pasteRefusedLine.hidden = true;
-    if (keys.length < MAX_QUEUED_KEYS) keys.push(key);
+    if (keys.length < maxQueuedKeys) keys.push(key);
+    else beep();
     if (keyArrived) keyArrived();
+  }
+
+  function setKeyLimits(typed, pasted) {
+    maxQueuedKeys = typed;
+    maxPasteKeys = pasted;
   }
 
   // The keys of one paste or insertion, all of them or, past the limit, none: a name cut
   // short would be stored under the cut name. The refusal is said below the grid, where the
   // program's screens are not.
   function queuePaste(handed) {
-    pasteRefusedLine.hidden = handed.length <= MAX_PASTE_KEYS;
-    if (handed.length > MAX_PASTE_KEYS || handed.length === 0) return;
+    pasteRefusedLine.hidden = handed.length <= maxPasteKeys;
+    if (handed.length > maxPasteKeys || handed.length === 0) return;
     startAudio();
     keys.push(...handed);
     if (keyArrived) keyArrived();
@@ -1017,7 +1026,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
-    readingNumber, messageShown, tapeShown,
+    readingNumber, messageShown, tapeShown, setKeyLimits,
   };
 
   // The program's own settings for the generated loader.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/keys.h"
 #include "platform/cp866.h"
 
 // The page's side of each operation (web/screen.js).
@@ -19,6 +20,9 @@ EM_JS(void, JsDropKeys, (), { PostMachinePage.dropKeys(); });
 EM_JS(void, JsStartTone, (int hz), { PostMachinePage.startTone(hz); });
 EM_JS(void, JsStopTone, (), { PostMachinePage.stopTone(); });
 EM_JS(void, JsBeep, (), { PostMachinePage.beep(); });
+EM_JS(void, JsSetKeyLimits, (int typed, int pasted), {
+  PostMachinePage.setKeyLimits(typed, pasted);
+});
 EM_JS(void, JsShowEnded, (const char* fault), {
   PostMachinePage.showEnded(UTF8ToString(fault));
 });
@@ -53,6 +57,11 @@ constexpr int kWaitForever = -1;
 constexpr double kMaxMadeUpMs = 100;
 
 }  // namespace
+
+// The page bounds the keys typed ahead and a paste as the terminal does.
+BrowserConsole::BrowserConsole() {
+  JsSetKeyLimits(static_cast<int>(kMaxTypedAheadKeys), static_cast<int>(kMaxPasteKeys));
+}
 
 BrowserConsole::~BrowserConsole() {
   JsStopTone();

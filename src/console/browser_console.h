@@ -18,7 +18,7 @@ struct RestartWanted {};
 
 class BrowserConsole : public Console {
  public:
-  BrowserConsole() = default;
+  BrowserConsole();
   ~BrowserConsole() override;
   BrowserConsole(const BrowserConsole&) = delete;
   BrowserConsole& operator=(const BrowserConsole&) = delete;

@@ -15,7 +15,7 @@ namespace pm {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B, kBel = 0x07, kDel = 0x7F;
+constexpr std::uint8_t kEsc = 0x1B, kBel = 0x07, kLf = 0x0A, kDel = 0x7F;
 // 8-bit controls: each stands for ESC and the byte 0x40 below it (0x9B is ESC [).
 constexpr std::uint8_t kFirstC1 = 0x80, kPastC1 = 0xA0, kC1Offset = 0x40;
 constexpr int kDefaultEscapeDelayMs = 25;
@@ -82,7 +82,10 @@ KeyDecoder::KeyDecoder(std::span<const KeyRow> extra_rows) {
 }
 
 void KeyDecoder::Learn(std::span<const KeyRow> rows) {
-  for (const KeyRow& row : rows) meaning_.emplace(row.sequence, row.bytes);
+  for (const KeyRow& row : rows) {
+    const auto [at, added] = meaning_.emplace(row.sequence, row.bytes);
+    if (!added && TerminalMayRedefine(row.sequence)) at->second = row.bytes;
+  }
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {
@@ -109,8 +112,14 @@ void KeyDecoder::Feed(std::uint8_t byte) {
 
 std::string KeyDecoder::TakeKeys() {
   std::string keys;
-  keys.swap(keys_);
+  for (const KeyRun& run : TakeKeyRuns()) keys += run.bytes;
   return keys;
+}
+
+std::vector<KeyDecoder::KeyRun> KeyDecoder::TakeKeyRuns() {
+  std::vector<KeyRun> runs;
+  runs.swap(keys_);
+  return runs;
 }
 
 std::vector<TerminalAnswer> KeyDecoder::TakeAnswers() {
@@ -151,7 +160,8 @@ void KeyDecoder::TimeOut() {
 
 void KeyDecoder::Emit(std::string_view key) {
   if (!in_paste_) {
-    keys_ += key;
+    if (keys_.empty() || keys_.back().pasted) keys_.push_back({"", false});
+    keys_.back().bytes += key;
     return;
   }
   if (++paste_keys_ <= kMaxPasteKeys) paste_ += key;
@@ -159,10 +169,10 @@ void KeyDecoder::Emit(std::string_view key) {
 
 void KeyDecoder::EndPaste() {
   in_paste_ = false;
-  if (paste_keys_ <= kMaxPasteKeys)
-    keys_ += paste_;
-  else
+  if (paste_keys_ > kMaxPasteKeys)
     ++refused_pastes_;
+  else if (!paste_.empty())
+    keys_.push_back({std::move(paste_), true});
   paste_.clear();
   paste_keys_ = 0;
 }
@@ -172,6 +182,11 @@ void KeyDecoder::Ground(std::uint8_t byte) {
     StartEscape();
   } else if (byte == kDel) {
     Emit("\b");  // Backspace, as most terminals send it
+  } else if (byte == kLf) {
+    // Enter, as some terminals send it (Alacritty's keypad Enter, a link that turns CR into
+    // LF): a PC gives LF only for Ctrl+Enter and Ctrl+J, which nobody types for a line end
+    // that moves the echo down a row. Every form of LF is Enter, so that no Enter is lost.
+    Emit("\r");
   } else if (byte == 0) {
     Emit(std::string_view("\0\3", 2));  // Ctrl+Space, as a PC gives it
   } else if (byte < kFirstC1) {
@@ -229,7 +244,10 @@ bool KeyDecoder::Introduce(std::uint8_t byte) {
   switch (IntroducedBy(static_cast<char>(byte))) {
     case Introduced::kCsi: BeginSequence(State::kCsi, byte); return true;
     case Introduced::kSs3: BeginSequence(State::kSs3, byte); return true;
-    case Introduced::kString: BeginSequence(State::kString, byte); return true;
+    case Introduced::kString:
+      BeginSequence(State::kString, byte);
+      string_utf8_left_ = 0;
+      return true;
     case Introduced::kNothing: return false;
   }
   return false;
@@ -326,19 +344,38 @@ void KeyDecoder::Mouse(std::uint8_t byte) {
   if (--mouse_bytes_left_ == 0) state_ = State::kGround;
 }
 
-// A string (OSC, DCS, PM, APC) is consumed whole; it ends at BEL or ESC \. Any other ESC
-// inside ends it too and begins a sequence of its own.
+// A string (OSC, DCS, PM, APC) is consumed whole; it ends at BEL or ST in any of its forms:
+// ESC \, the 8-bit 0x9C, or that control as a character (C2 9C), which a terminal that
+// writes its answers in UTF-8 sends. A 0x9C inside another character (a title's "ќ" is
+// D1 9C) is that character's. Any other ESC inside ends the string too and begins a
+// sequence of its own.
 void KeyDecoder::StringByte(std::uint8_t byte) {
+  constexpr std::uint8_t kSt = 0x9C, kC1Lead = 0xC2;
   if (state_ == State::kStringEscape) {
     state_ = State::kGround;
     if (byte != '\\') {
       Ground(kEsc);
       Feed(byte);
     }
-  } else if (byte == kEsc) {
+    return;
+  }
+  const bool continues = string_utf8_left_ > 0 && (byte & 0xC0) == 0x80;
+  if (byte == kSt && (!continues || string_c1_lead_)) {
+    state_ = State::kGround;
+    return;
+  }
+  if (continues) {
+    --string_utf8_left_;
+    return;
+  }
+  string_utf8_left_ = 0;
+  if (byte == kEsc) {
     state_ = State::kStringEscape;
   } else if (byte == kBel) {
     state_ = State::kGround;
+  } else if (const std::size_t length = Utf8LengthOf(byte); length >= 2) {
+    string_utf8_left_ = length - 1;
+    string_c1_lead_ = byte == kC1Lead;
   }
 }
 

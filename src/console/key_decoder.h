@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/key_table.h"
+#include "console/keys.h"
 
 namespace pm {
 
@@ -29,14 +30,10 @@ enum class TerminalAnswer {
   kDeviceAttributes,  // CSI ? ... c: every terminal's answer to CSI c
 };
 
-// The most keys one paste may give: far more than any name or field takes, few enough that a
-// paste of a whole file by mistake does not become minutes of keys.
-inline constexpr std::size_t kMaxPasteKeys = 4096;
-
 class KeyDecoder {
  public:
   // `extra_rows` (a terminal's own key sequences) add to the table; a sequence the table
-  // already has keeps the table's meaning.
+  // already has keeps the table's meaning, unless the table lets a terminal redefine it.
   explicit KeyDecoder(std::span<const KeyRow> extra_rows = {});
   // More rows, as for the constructor's `extra_rows`.
   void Learn(std::span<const KeyRow> rows);
@@ -54,6 +51,15 @@ class KeyDecoder {
   void TimeOut();
   // The key bytes decoded so far; each key is whole.
   std::string TakeKeys();
+  // The same as runs of typed keys and of pasted ones, in the order they came: a console
+  // bounds the keys typed ahead, never a paste (which has its own limit, kMaxPasteKeys).
+  struct KeyRun {
+    std::string bytes;
+    bool pasted = false;
+  };
+  std::vector<KeyRun> TakeKeyRuns();
+  // Inside a bracketed paste, whose bytes are all to be read at once.
+  bool InPaste() const { return in_paste_; }
   // The terminal's answers to the program's questions since last asked, in the order they
   // came; they are never keys.
   std::vector<TerminalAnswer> TakeAnswers();
@@ -75,7 +81,7 @@ class KeyDecoder {
     kConsoleKey,    // ESC [ [: one more byte
     kMouse,         // ESC [ M: three bytes of a mouse report
     kSs3,           // ESC O, then parameters
-    kString,        // ESC ] P ^ _: up to BEL or ST
+    kString,        // ESC ] P ^ _: up to BEL or ST (ESC \, 9C, C2 9C)
     kStringEscape,  // ESC inside a string
     kUtf8,          // the rest of a character
   };
@@ -112,7 +118,11 @@ class KeyDecoder {
   std::string utf8_bytes_;  // the character so far
   std::size_t utf8_length_ = 0;
   bool utf8_dropped_ = false;  // Alt with a character beyond ASCII: no PC code
-  std::string keys_;
+  // Inside a string: the bytes left of a character begun, and whether it began C2 (whose
+  // 9C is ST as a character).
+  std::size_t string_utf8_left_ = 0;
+  bool string_c1_lead_ = false;
+  std::vector<KeyRun> keys_;
   std::vector<TerminalAnswer> answers_;
   std::optional<ControlKey> control_key_;
   std::array<bool, kControlKeys> signal_keys_{};

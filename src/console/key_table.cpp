@@ -37,21 +37,24 @@ constexpr Modifier kModifiers[] = {
     {"Shift+", '2', &PcCodes::shift}, {"Alt+", '3', &PcCodes::alt}, {"Ctrl+", '5', &PcCodes::ctrl}};
 
 // Keys whose CSI and SS3 forms end in a letter: ESC [ A, ESC O A, ESC [ 1 ; 5 A, ESC O 5 A.
+// F1-F4 come as ESC O P in xterm's normal mode and as ESC [ P in the progressive keyboard
+// protocol's (kitty, with its lock bits: ESC [ 1 ; 129 P). ESC [ R and ESC [ 1 ; M R would be
+// cursor position reports (row 1, column M) to a program that asked for one; this program never
+// asks, so they are F3 as xterm sends it.
 struct LetterKey {
   char final;
   PcCodes key;
-  bool has_plain_csi;  // F1-F4 come as ESC O P alone; ESC [ P is no key
 };
-const LetterKey kLetterKeys[] = {{'A', kUp, true},
-                                 {'B', kDown, true},
-                                 {'C', kRight, true},
-                                 {'D', kLeft, true},
-                                 {'H', kHome, true},
-                                 {'F', kEnd, true},
-                                 {'P', FunctionKey(1), false},
-                                 {'Q', FunctionKey(2), false},
-                                 {'R', FunctionKey(3), false},
-                                 {'S', FunctionKey(4), false}};
+const LetterKey kLetterKeys[] = {{'A', kUp},
+                                 {'B', kDown},
+                                 {'C', kRight},
+                                 {'D', kLeft},
+                                 {'H', kHome},
+                                 {'F', kEnd},
+                                 {'P', FunctionKey(1)},
+                                 {'Q', FunctionKey(2)},
+                                 {'R', FunctionKey(3)},
+                                 {'S', FunctionKey(4)}};
 
 // Keys of the form ESC [ n ~ (and ESC [ n ; m ~, rxvt's ESC [ n ^ for Ctrl).
 struct TildeKey {
@@ -159,7 +162,7 @@ class TableBuilder {
 
   void AddLetterKeys() {
     for (const LetterKey& k : kLetterKeys) {
-      if (k.has_plain_csi) AddKey(k.key, Csi({&k.final, 1}));
+      AddKey(k.key, Csi({&k.final, 1}));
       AddKey(k.key, Ss3({&k.final, 1}));
       for (const Modifier& m : kModifiers) {
         AddModified(k.key, m, Csi(std::string("1;") + m.param + k.final));
@@ -215,6 +218,7 @@ class TableBuilder {
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\x7f", ScanBytes(14));
     Add(KeyFamily::kAlt, "Alt+Backspace", "\x1b\b", ScanBytes(14));
     Add(KeyFamily::kAlt, "Alt+Enter", "\x1b\r", ScanBytes(28));
+    Add(KeyFamily::kAlt, "Alt+Enter", "\x1b\n", ScanBytes(28));
     Add(KeyFamily::kAlt, "Alt+Tab", "\x1b\t", ScanBytes(165));
   }
 
@@ -232,9 +236,9 @@ class TableBuilder {
 
   // The progressive keyboard protocol sends a key it cannot send as text as CSI, the code
   // point of the unshifted key, and 1 + its modifiers (1 Shift, 2 Alt, 4 Ctrl); ESC, Enter,
-  // Tab and Backspace so too. Ctrl+C, Ctrl+Z and Ctrl+\ have rows for a terminal whose
-  // driver does not make signals of them (ControlKeyOf). Other combinations have no PC code
-  // and no row.
+  // Tab and Backspace so too. Ctrl+C and Ctrl+Z have rows for a terminal whose driver does
+  // not make signals of them (ControlKeyOf); Ctrl+\ is a key always. Other combinations
+  // have no PC code and no row.
   void AddProtocolKeys() {
     struct Named {
       std::string_view name;
@@ -243,7 +247,8 @@ class TableBuilder {
     };
     const Named named[] = {
         {"ESC", 27, "\x1b", "\x1b", ScanBytes(1), "\x1b"},
-        {"Enter", 13, "\r", "\r", ScanBytes(28), "\n"},
+        // Ctrl+Enter is Enter, as LF is (KeyDecoder).
+        {"Enter", 13, "\r", "\r", ScanBytes(28), "\r"},
         {"Tab", 9, "\t", ScanBytes(15), ScanBytes(165), ScanBytes(148)},
         {"Backspace", 127, "\b", "\b", ScanBytes(14), "\x7f"},
         {"Space", 32, " ", " ", " ", std::string("\0\3", 2)},
@@ -257,6 +262,8 @@ class TableBuilder {
     for (char c = '!'; c <= '~'; ++c) {
       if (c >= 'A' && c <= 'Z') continue;  // the protocol names a letter by its small form
       AddProtocol(std::string(1, c), c, kAltBit, ScanBytes(AltScanCode(c)));
+      // Shift+Alt gives the Alt code of the key, as ESC and the shifted character do.
+      AddProtocol(std::string(1, c), c, kShiftBit | kAltBit, ScanBytes(AltScanCode(c)));
       const std::string ctrl = CtrlBytes(c);
       if (!ctrl.empty()) AddProtocol(std::string(1, c), c, kCtrlBit, ctrl);
       if (c >= 'a' && c <= 'z')
@@ -267,6 +274,7 @@ class TableBuilder {
 
   // Ctrl with a character key, as a PC gives it; none where it gives nothing.
   static std::string CtrlBytes(char c) {
+    if (c == 'j') return "\r";  // LF, which is Enter (KeyDecoder)
     if ((c >= 'a' && c <= 'z') || c == '[' || c == '\\' || c == ']')
       return std::string(1, static_cast<char>(c & 0x1F));
     if (c == '2') return std::string("\0\3", 2);
@@ -289,7 +297,8 @@ class TableBuilder {
   }
 
   void AddProtocol(std::string_view key, int code, int modifiers, std::string bytes) {
-    static constexpr std::string_view kModifierNames[] = {"", "Shift+", "Alt+", "", "Ctrl+"};
+    static constexpr std::string_view kModifierNames[] = {"", "Shift+", "Alt+", "Shift+Alt+",
+                                                          "Ctrl+"};
     Add(KeyFamily::kProtocol, std::string(kModifierNames[modifiers]) + std::string(key),
         ProtocolSequence(code, modifiers), std::move(bytes));
   }
@@ -316,7 +325,6 @@ std::string ProtocolSequence(int code, int modifiers) {
 std::optional<ControlKey> ControlKeyOf(std::string_view sequence) {
   if (sequence == ProtocolSequence('c', kCtrlBit)) return ControlKey::kInterrupt;
   if (sequence == ProtocolSequence('z', kCtrlBit)) return ControlKey::kSuspend;
-  if (sequence == ProtocolSequence('\\', kCtrlBit)) return ControlKey::kQuit;
   return std::nullopt;
 }
 
@@ -330,6 +338,11 @@ Introduced IntroducedBy(char byte) {
     case '_': return Introduced::kString;
     default: return Introduced::kNothing;
   }
+}
+
+bool TerminalMayRedefine(std::string_view sequence) {
+  return sequence.size() == 3 && sequence.substr(0, 2) == "\x1b[" && sequence[2] >= 'P' &&
+         sequence[2] <= 'S';
 }
 
 bool ScanCodeReadsAsOwnKey(int scan) {

@@ -39,14 +39,19 @@ inline constexpr int kShiftBit = 1, kAltBit = 2, kCtrlBit = 4;
 std::string ProtocolSequence(int code, int modifiers);
 
 // The keys a terminal's driver may turn into signals, when the protocol sends them as
-// sequences instead (Ctrl+C, Ctrl+Z, Ctrl+\\): the program must do what the driver did.
-enum class ControlKey { kInterrupt, kSuspend, kQuit };
-inline constexpr int kControlKeys = 3;
+// sequences instead (Ctrl+C, Ctrl+Z): the program must do what the driver did. Ctrl+\ is
+// a key in every form, as on a PC: the console turns the driver's quit key off.
+enum class ControlKey { kInterrupt, kSuspend };
+inline constexpr int kControlKeys = 2;
 std::optional<ControlKey> ControlKeyOf(std::string_view sequence);
 
 // Every sequence the decoder knows, in every form and with every modifier a PC has a code
 // for; built once.
 std::span<const KeyRow> KeyTable();
+
+// ESC [ P, Q, R and S alone are F1-F4 to the progressive keyboard protocol, but F4-F7 to
+// SCO's terminals: these rows, alone in the table, give way to a terminal's own entry.
+bool TerminalMayRedefine(std::string_view sequence);
 
 // Scan codes that a screen reading one code per key would take for one of its own keys
 // (ESC, Space, "d", "u"): a key with such a code is dropped instead.

@@ -87,6 +87,11 @@ void ThrowIfSignalled() {
 }
 
 // An ending signal that came while the program was stopped: held back, so still pending.
+// Ctrl+C and Ctrl+\ typed while the terminal was the shell's (given back on the way to a
+// stop, not yet taken again) were the driver's signals, not keys for the program: a quit key
+// typed just after Ctrl+Z, over a link slow to take the program's last output, would end
+// the program at `fg`. Those the driver sent (SI_KERNEL) are dropped; sent by a person
+// (kill), they end it.
 int TakePendingEndingSignal() {
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;
@@ -96,8 +101,10 @@ int TakePendingEndingSignal() {
     sigemptyset(&one);
     sigaddset(&one, signal);
     const timespec no_wait{};
-    sigtimedwait(&one, nullptr, &no_wait);
-    return signal;
+    siginfo_t info{};
+    if (sigtimedwait(&one, &info, &no_wait) != signal) continue;
+    const bool typed = info.si_code == SI_KERNEL && (signal == SIGINT || signal == SIGQUIT);
+    if (!typed) return signal;
   }
   return 0;
 }
@@ -111,7 +118,8 @@ bool InForeground() {
 }
 
 // Every key byte reaches the program: no flow control (Ctrl+S, Ctrl+Q), no literal-next
-// (Ctrl+V) and no quit (Ctrl+\). Ctrl+C and Ctrl+Z keep their usual meaning.
+// (Ctrl+V) and no quit (Ctrl+\, a key as on a PC, whichever way the terminal sends it).
+// Ctrl+C and Ctrl+Z keep their usual meaning.
 void FreeControlKeys() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
@@ -123,14 +131,14 @@ void FreeControlKeys() {
 }
 
 // Which control keys the driver makes signals of, for when the keyboard protocol sends them
-// as sequences the driver never sees.
+// as sequences the driver never sees. Ctrl+\ is not among them: FreeControlKeys made it a
+// key for the driver, and it is one in the protocol's form too.
 void TellSignalKeys(KeyDecoder& decoder) {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   const bool signals = (modes.c_lflag & ISIG) != 0;
   decoder.SetSignalKey(ControlKey::kInterrupt, signals && modes.c_cc[VINTR] == '\x03');
   decoder.SetSignalKey(ControlKey::kSuspend, signals && modes.c_cc[VSUSP] == '\x1a');
-  decoder.SetSignalKey(ControlKey::kQuit, signals && modes.c_cc[VQUIT] == '\x1c');
 }
 
 // What is left until `until`, to the nanosecond; none for a wait without end.
@@ -205,6 +213,7 @@ TerminalConsole::TerminalConsole()
     painter_ = std::make_unique<ScreenPainter>(*codes_, colour_mode_, glyphs_);
     next_blink_toggle_ = Clock::now();
     OnResize();
+    may_ask_to_grow_ = false;
     AskForKeyboardProtocol();
   } catch (...) {
     Close(false);
@@ -232,9 +241,43 @@ std::uint8_t TerminalConsole::WaitKey() {
   Flush();
   beat_.reset();
   while (keys_.empty()) AwaitInput(std::nullopt);
-  const std::uint8_t key = keys_.front();
+  return TakeQueued();
+}
+
+std::uint8_t TerminalConsole::TakeQueued() {
+  const QueuedByte taken = keys_.front();
   keys_.pop_front();
-  return key;
+  if (taken.ends_typed_key) {
+    --typed_keys_;
+    full_buffer_beeped_ = false;
+  }
+  return taken.byte;
+}
+
+// A key typed when kMaxTypedAheadKeys wait is dropped, with a beep, as a PC's BIOS drops it.
+// A paste is the user's whole text: it goes past the buffer (its own limit is the decoder's).
+void TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
+  bool dropped = false;
+  for (const KeyDecoder::KeyRun& run : runs) {
+    const std::string& bytes = run.bytes;
+    for (std::size_t at = 0; at < bytes.size();) {
+      // Each key is whole: a character, or 0 and a scan code.
+      const std::size_t length = bytes[at] == '\0' && at + 1 < bytes.size() ? 2 : 1;
+      if (run.pasted || typed_keys_ < kMaxTypedAheadKeys) {
+        for (std::size_t i = 0; i < length; ++i)
+          keys_.push_back(
+              {static_cast<std::uint8_t>(bytes[at + i]), !run.pasted && i + 1 == length});
+        if (!run.pasted) ++typed_keys_;
+      } else {
+        dropped = true;
+      }
+      at += length;
+    }
+  }
+  if (dropped && !full_buffer_beeped_) {
+    full_buffer_beeped_ = true;
+    Beep();
+  }
 }
 
 bool TerminalConsole::KeyWaiting() {
@@ -342,11 +385,12 @@ void TerminalConsole::OnResize() {
 }
 
 // Desktop menus open terminals at 80x24: many terminals take this request to resize their
-// window (xterm's window operation 8), the others ignore it. Asked once; a wider or taller
-// terminal is not made smaller.
+// window (xterm's window operation 8), the others ignore it. Asked once, at the start, before
+// the first screen; a window the user has made smaller since is the user's, and only the
+// request on the screen asks. A wider or taller terminal is not made smaller.
 void TerminalConsole::AskToGrow(int height, int width) {
-  if (asked_to_grow_) return;
-  asked_to_grow_ = true;
+  if (!may_ask_to_grow_) return;
+  may_ask_to_grow_ = false;
   WriteOut("\x1b[8;" + std::to_string(std::max(height, kScreenRows)) + ";" +
            std::to_string(std::max(width, kScreenColumns)) + "t");
 }
@@ -365,10 +409,10 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   TakeAnswers();
   ActOnControlKey();
   TakeRefusedPastes();
-  const std::string keys = decoder_.TakeKeys();
+  const std::vector<KeyDecoder::KeyRun> runs = decoder_.TakeKeyRuns();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
-  if (!too_small_) keys_.insert(keys_.end(), keys.begin(), keys.end());
+  if (!too_small_) QueueKeys(runs);
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }
@@ -400,6 +444,10 @@ void TerminalConsole::Suspend() {
       throw TerminalExit{128 + signal, signal};
     }
   } while (continued && !InForeground());
+  // The program's modes at once, Ctrl+\ a key again; what the driver made of keys until then
+  // is dropped as above (a signal sent meanwhile still ends the program, at the next wait).
+  reset_prog_mode();
+  if (const int signal = TakePendingEndingSignal(); signal != 0) raise(signal);
   // The window may have changed meanwhile: OnResize paints the whole screen anew.
   g_window_changed = 1;
 }
@@ -451,10 +499,18 @@ void TerminalConsole::ToggleBlink() {
 }
 
 // What the terminal has sent, as bytes for the decoder. Readable with nothing to read, or
-// an error, means the other end of the terminal has gone.
+// an error, means the other end of the terminal has gone. While the buffer of typed keys has
+// room, no more bytes are read than it has room for keys: a burst (a quick typist over a slow
+// link, a terminal that sends a line at once) then waits in the terminal's own buffer until
+// the program takes it, and is not dropped for coming in one read. Once the buffer is full,
+// all is read, so that Ctrl+C and the terminal's answers still come and the keys typed are
+// dropped as a PC drops them; a paste is read whole.
 void TerminalConsole::ReadInput() {
   char bytes[4096];
-  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  std::size_t wanted = sizeof bytes;
+  if (!decoder_.InPaste() && typed_keys_ < kMaxTypedAheadKeys)
+    wanted = std::min(wanted, kMaxTypedAheadKeys - typed_keys_);
+  const ssize_t n = read(STDIN_FILENO, bytes, wanted);
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (n <= 0) throw TerminalExit{128 + SIGHUP};  // no signal came: an exit code it is
   decoder_.Feed(input_.Decode(std::string_view(bytes, static_cast<std::size_t>(n))));
@@ -499,7 +555,7 @@ void TerminalConsole::PopKeyboardFlags() {
 }
 
 // With the marks a paste is known for one: its keys arrive whole, however many, up to the
-// decoder's limit (without them the keys arrive whole too, with no limit at all).
+// decoder's limit (without them they are typed keys, bounded as those are).
 void TerminalConsole::TurnOnPasteMarks() {
   if (paste_marks_on_.empty() || paste_marks_ || closed_) return;
   WriteOut(paste_marks_on_);
@@ -556,9 +612,8 @@ void TerminalConsole::ActOnControlKey() {
   const std::optional<ControlKey> key = decoder_.TakeControlKey();
   if (!key) return;
   keys_.clear();
-  kill(0, *key == ControlKey::kInterrupt ? SIGINT
-          : *key == ControlKey::kSuspend ? SIGTSTP
-                                         : SIGQUIT);
+  typed_keys_ = 0;
+  kill(0, *key == ControlKey::kInterrupt ? SIGINT : SIGTSTP);
 }
 
 // After curses has left the terminal, the last screen is printed once more into the

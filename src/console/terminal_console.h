@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/key_decoder.h"
@@ -84,9 +85,21 @@ class TerminalConsole : public Console {
   void ActOnControlKey();
   void PrintFinalScreen() const;
 
-  std::deque<std::uint8_t> keys_;
   // What is typed, in the locale's character set, as the UTF-8 the decoder reads.
   LocaleInput input_;
+  // The keys for the program, typed ones bounded (kMaxTypedAheadKeys) and pasted ones whole;
+  // the last byte of each typed key is marked, so that the typed keys waiting are known.
+  struct QueuedByte {
+    std::uint8_t byte;
+    bool ends_typed_key;
+  };
+  void QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs);
+  std::uint8_t TakeQueued();
+  std::deque<QueuedByte> keys_;
+  std::size_t typed_keys_ = 0;
+  // The beep for a key dropped from a full buffer sounds once until a key is taken from it:
+  // a flood is not a flood of bells.
+  bool full_buffer_beeped_ = false;
   KeyDecoder decoder_;
   std::chrono::milliseconds escape_delay_;    // a lone ESC is ESC after this
   std::chrono::milliseconds sequence_delay_;  // a sequence begun is dropped after this
@@ -100,10 +113,11 @@ class TerminalConsole : public Console {
   std::unique_ptr<ScreenPainter> painter_;
   ColourMode colour_mode_ = ColourMode::kNone;
   bool too_small_ = false;
-  bool asked_to_grow_ = false;
   // Whether the terminal blinks the blinking cells (its terminfo entry can, and the user has
   // not asked for the program's own drawn blink); else the program redraws them on a timer.
   bool terminal_blinks_ = false;
+  // Until the first screen: a window too small for it is asked to grow.
+  bool may_ask_to_grow_ = true;
   bool has_blink_ = false;
   bool blink_visible_ = true;
   Clock::time_point next_blink_toggle_;

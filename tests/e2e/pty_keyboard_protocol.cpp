@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -216,7 +217,148 @@ bool KeysAroundLateAnswersAreKept(const char* path, const std::string& order) {
   return EndsBy(t, SIGTERM);
 }
 
+// The protocol sends F1 as ESC [ P, and with Num Lock on as ESC [ 1 ; 129 P: both open the
+// main menu's help, and ESC leads back from it.
+bool F1InBothFormsOpensTheHelp(const char* path) {
+  constexpr char kHelp[] = "В данном меню Вам предлагается выбрать";
+  Terminal t = Start(path, Kind::kProtocol, "25");
+  if (!Shows(t, kPush) || !AtMainMenu(t, "\x1b[27u")) return Fail(t, "no start");
+  for (const std::string f1 : {"\x1b[P", "\x1b[1;129P"}) {
+    const std::size_t before = t.seen.size();
+    Send(t, f1);
+    if (!ReadUntil(
+            t, [&](const std::string& s) { return s.find(kHelp, before) != std::string::npos; }))
+      return Fail(t, "F1 sent as " + f1.substr(1) + " did not open the help");
+    const std::size_t shown = t.seen.size();
+    Send(t, "\x1b[27u");
+    if (!ReadUntil(
+            t, [&](const std::string& s) { return s.find(kMainMenu, shown) != std::string::npos; }))
+      return Fail(t, "ESC did not lead back from the help");
+  }
+  kill(t.pid, SIGTERM);
+  return EndsBy(t, SIGTERM);
+}
+
+// Starts the program as a shell with job control starts a job: in a process group of its
+// own, the terminal's foreground one, under a parent in the same session (the terminal's
+// session leader, which only waits for it and exits with 128 + the signal that ended it), so
+// that Ctrl+Z really stops it. The terminal's pid is the program's, `leader` the parent's.
+Terminal StartAsJob(const char* path, Kind kind, pid_t& leader) {
+  Terminal t;
+  t.kind = kind;
+  int pids[2];
+  if (pipe(pids) != 0) return t;
+  winsize size{25, 80, 0, 0};
+  leader = forkpty(&t.master, nullptr, nullptr, &size);
+  if (leader == 0) {
+    close(pids[0]);
+    signal(SIGTTOU, SIG_IGN);  // to give the terminal to the job from here
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      pm::test::UseEnglishMessages();
+      setenv("TERM", "xterm-256color", 1);
+      execl(path, path, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    if (write(pids[1], &job, sizeof job) != sizeof job) _exit(126);
+    int status = 0;
+    waitpid(job, &status, 0);
+    _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+  }
+  close(pids[1]);
+  if (read(pids[0], &t.pid, sizeof t.pid) != sizeof t.pid) t.pid = -1;
+  close(pids[0]);
+  return t;
+}
+
+// A line of /proc/PID/status ("State:", "ShdPnd:"), what follows its name; empty if none.
+std::string StatusLine(pid_t pid, const std::string& name) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (file == nullptr) return "";
+  char line[256];
+  std::string found;
+  while (std::fgets(line, sizeof line, file) != nullptr)
+    if (std::string(line).rfind(name, 0) == 0) found = line + name.size();
+  std::fclose(file);
+  return found;
+}
+
+// Whether `signal` waits for the process, held back by it.
+bool Pending(pid_t pid, int signal) {
+  for (const char* name : {"ShdPnd:", "SigPnd:"})
+    if ((std::strtoull(StatusLine(pid, name).c_str(), nullptr, 16) & (1ull << (signal - 1))) != 0)
+      return true;
+  return false;
+}
+
+// Reads what the program writes until `done` holds of the process; whether it did.
+bool AwaitProcess(Terminal& t, const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kWait;
+  while (!done() && std::chrono::steady_clock::now() < until)
+    t.seen = pm::test::ReadPty(t.master, t.seen, 20ms, [](const std::string&) { return false; });
+  return done();
+}
+
+// Stopped by Ctrl+Z, the program has given the terminal back in the shell's modes, where
+// Ctrl+\ is the driver's quit key. One typed then (over a slow link, just after Ctrl+Z, before
+// the program stopped; here, for certain, while it is stopped and still in the foreground) is
+// no reason to end at `fg`: the program goes on, and takes Ctrl+\ as a key again. A SIGQUIT
+// sent by a person (`kill -QUIT`) still ends it.
+bool QuitKeyAfterCtrlZ(const char* path, Kind kind, bool quit_by_kill) {
+  pid_t leader = -1;
+  Terminal t = StartAsJob(path, kind, leader);
+  const std::string esc = kind == Kind::kProtocol ? "\x1b[27u" : "\x1b";
+  if (t.pid <= 0 || !AtMainMenu(t, esc)) return Fail(t, "no start");
+  if (kind == Kind::kProtocol && !Shows(t, kPush)) return Fail(t, "no flags pushed");
+  Send(t, kind == Kind::kProtocol ? "\x1b[122;5u" : "\x1a");
+  if (!AwaitProcess(t, [&] { return StatusLine(t.pid, "State:").find('T') != std::string::npos; }))
+    return Fail(t, "Ctrl+Z did not stop the program");
+  if (quit_by_kill)
+    kill(t.pid, SIGQUIT);
+  else
+    Send(t, "\x1c");
+  if (!AwaitProcess(t, [&] { return Pending(t.pid, SIGQUIT); }))
+    return Fail(t, "no SIGQUIT came of Ctrl+\\ in the shell's modes");
+  const std::size_t before = t.seen.size();
+  const pid_t job = t.pid;
+  kill(job, SIGCONT);
+  t.pid = leader;  // what ends it is known from the leader's exit now
+  if (quit_by_kill) {
+    const int status = WaitEnd(t);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 128 + SIGQUIT)
+      return Fail(
+          t, "kill -QUIT did not end the stopped program (status " + std::to_string(status) + ")");
+    return true;
+  }
+  if (kind == Kind::kProtocol && !ReadUntil(t, [&](const std::string& s) {
+        return s.find(kPush, before) != std::string::npos;
+      }))
+    return Fail(t, "the program did not take the terminal again");
+  Send(t, kind == Kind::kProtocol ? "\x1b[92;5u\x1b[B" : "\x1c\x1b[B");
+  if (!ReadUntil(
+          t, [](const std::string& s) { return Row(s, 12) == kPointerOnSecond; }, false))
+    return Fail(t,
+                "the program did not go on after Ctrl+Z and Ctrl+\\: row 12 is " + Row(t.seen, 12));
+  kill(job, SIGTERM);
+  const int status = WaitEnd(t);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 128 + SIGTERM)
+    return Fail(t, "not ended by SIGTERM (status " + std::to_string(status) + ")");
+  return true;
+}
+
 const pm::test::PtyCase kCases[] = {
+    {"ctrl_z_then_quit_key",
+     [](const char* p) { return QuitKeyAfterCtrlZ(p, Kind::kProtocol, false); }},
+    {"ctrl_z_then_quit_key_plain",
+     [](const char* p) { return QuitKeyAfterCtrlZ(p, Kind::kAttributesOnly, false); }},
+    {"ctrl_z_then_kill_quit",
+     [](const char* p) { return QuitKeyAfterCtrlZ(p, Kind::kAttributesOnly, true); }},
+    {"f1_opens_help", F1InBothFormsOpensTheHelp},
     {"esc_at_once", EscAtOnceAndTheFarewellPops},
     {"ctrl_c", CtrlCEndsBySigint},
     {"sigterm", SigtermPops},

@@ -3,11 +3,13 @@
 // whole and told of on the way out, and every way out stops the bracketing it asked for.
 //   pty_paste PROGRAM CASE     (CASE: one of the rows of kCases below)
 // Exits 0 when the case holds, 1 with what went wrong otherwise.
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -115,11 +117,11 @@ bool AtNamePrompt(Terminal& t) {
   return true;
 }
 
-// From the entry screen: a program (mark, step right, stop) typed, then out by the menus;
-// what the catalogue holds then.
-bool TypeProgramAndLeave(Terminal& t, std::string& stored) {
+// From the entry screen: a program (mark, step right, stop) typed, each field ended by
+// `enter`, then out by the menus; what the catalogue holds then.
+bool TypeProgramAndLeave(Terminal& t, std::string& stored, const std::string& enter = "\r") {
   if (!Shows(t, kEntryScreen)) return Fail(t, "the name never led to the entry screen");
-  Send(t, "4\r2\r2\r3\r6\r ");
+  Send(t, "4" + enter + "2" + enter + "2" + enter + "3" + enter + "6" + enter + " ");
   if (!Shows(t, kModesMenu)) return Fail(t, "the program's entry never ended");
   Send(t, "\x1b");
   if (!Shows(t, kMainMenu)) return Fail(t, "ESC never led back to the main menu");
@@ -179,7 +181,86 @@ bool SignalEndsStopTheMarks(const char* path, bool suspend_first) {
   return MarksTurnedOff(t);
 }
 
+// LF is Enter, as some terminals send it (Alacritty's keypad Enter, a link that turns CR into
+// LF): a name and a program typed with it are stored as typed with CR.
+bool LfIsEnter(const char* path) {
+  std::string stored[2];
+  for (const std::string enter : {"\r", "\n"}) {
+    Terminal t = Start(path);
+    if (!AtNamePrompt(t)) return false;
+    Send(t, "lf" + enter);
+    if (!TypeProgramAndLeave(t, stored[enter == "\n"], enter)) return false;
+    if (!HasProgram(stored[enter == "\n"], "lf"))
+      return Fail(t, "the catalogue holds: " + stored[enter == "\n"]);
+  }
+  if (stored[0] != stored[1]) {
+    std::fprintf(stderr, "FAIL: typed with CR:\n%s\ntyped with LF:\n%s\n", stored[0].c_str(),
+                 stored[1].c_str());
+    return false;
+  }
+  return true;
+}
+
+// The program's resident memory, in KiB, as the kernel counts it; -1 when it cannot be read.
+long ResidentKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// Keys typed faster than the program takes them (here: a wrong number and Enter, again and
+// again, each showing "ОШИБКА" for a second, while ten seconds of keys are written) wait in a
+// buffer of a PC's size: the program's memory stays as it was, the full buffer beeps, and the
+// program still answers at the end. What it writes meanwhile is read and only its bells kept.
+bool FloodKeepsMemoryFlat(const char* path) {
+  constexpr long kMostGrowthKib = 1024;
+  constexpr auto kFlood = 10s;
+  Terminal t = Start(path);
+  if (!AtNamePrompt(t)) return false;
+  Send(t, "f\r");
+  if (!Shows(t, kEntryScreen)) return Fail(t, "the name never led to the entry screen");
+  Send(t, "x\r");
+  if (!Shows(t, "ОШИБКА")) return Fail(t, "a wrong number showed no error");
+  const long before = ResidentKib(t.pid);
+  if (before < 0) return Fail(t, "no resident size in /proc");
+  const std::string keys = [] {
+    std::string out;
+    for (int i = 0; i < 512; ++i) out += "x\r";
+    return out;
+  }();
+  std::size_t written = 0, bells = 0;
+  const auto until = std::chrono::steady_clock::now() + kFlood;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{t.master, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    if ((p.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t n = read(t.master, buffer, sizeof buffer);
+      if (n <= 0) return Fail(t, "the program went away during the flood");
+      bells += static_cast<std::size_t>(std::count(buffer, buffer + n, '\a'));
+    }
+    if ((p.revents & POLLOUT) != 0) {
+      const ssize_t n = write(t.master, keys.data(), keys.size());
+      if (n > 0) written += static_cast<std::size_t>(n);
+    }
+  }
+  const long after = ResidentKib(t.pid);
+  if (after < 0) return Fail(t, "no resident size in /proc after the flood");
+  std::fprintf(stderr, "%zu bytes of keys written; resident %ld KiB before, %ld after; %zu bells\n",
+               written, before, after, bells);
+  if (after - before >= kMostGrowthKib)
+    return Fail(t, "the program grew by " + std::to_string(after - before) + " KiB");
+  if (bells == 0) return Fail(t, "a full buffer of keys never beeped");
+  kill(t.pid, SIGTERM);
+  const int status = pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) return Fail(t, "not ended by SIGTERM");
+  return MarksTurnedOff(t);
+}
+
 const pm::test::PtyCase kCases[] = {
+    {"flood_during_pause", FloodKeepsMemoryFlat},
+    {"lf_is_enter", LfIsEnter},
     {"long_name",
      [](const char* p) {
        return PasteAtNamePrompt(p, {kLongName, "", kLongName, false});
@@ -196,6 +277,12 @@ const pm::test::PtyCase kCases[] = {
     {"past_the_limit",
      [](const char* p) {
        return PasteAtNamePrompt(p, {std::string(4097, 'a'), "ok", "ok", true});
+     }},
+    {"typed_in_one_burst",
+     [](const char* p) {
+       // More keys than a PC's buffer holds, in one write: the program waits for them, so
+       // none is dropped.
+       return PasteAtNamePrompt(p, {"", kLongName, kLongName, false});
      }},
     {"sigterm", [](const char* p) { return SignalEndsStopTheMarks(p, false); }},
     {"ctrl_z", [](const char* p) { return SignalEndsStopTheMarks(p, true); }},

@@ -163,7 +163,7 @@ describe('pastes', () => {
     await program.close();
   });
 
-  test('keys typed ahead keep a keyboard buffer\'s 16', async () => {
+  test('keys typed ahead keep a keyboard buffer\'s 16, each one more dropped with a beep', async () => {
     const program = await openAtMainMenu(env);
     await program.press('Down', 'Enter');
     await program.waitForText('Введите имя новой программы:');
@@ -175,6 +175,9 @@ describe('pastes', () => {
     await program.press('Enter');
     await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
     await showsName(program, 'a'.repeat(16));
+    const beeps = await program.page.evaluate(
+      () => PostMachinePage.toneLog.filter((t) => t.kind === 'beep').length);
+    assert.equal(beeps, 4);
     assert.deepEqual(program.errors, []);
     await program.close();
   });
