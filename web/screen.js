@@ -9,6 +9,7 @@
   const ROWS = 25;
   // Keys handed to the program: a code point, or SCAN_FLAG plus a PC scan code.
   const SCAN_FLAG = 0x200000;
+  const CLICK_FLAG = 0x400000;  // + row * 256 + column: a click on a cell, made keys by the program
   const NO_KEY = -1;
   // A PC keyboard buffer holds about this many keys; a held key does not pile up a backlog.
   const MAX_QUEUED_KEYS = 16;
@@ -409,6 +410,11 @@
     event.preventDefault();
     if (!fromTyping) noteKeyboard();
     queueKey(key);
+  }
+
+  // A click or a tap on a cell (web/pointer.js), 1-based: the program makes keys of it.
+  function queueClick(column, row) {
+    queueKey(CLICK_FLAG | (row << 8) | column);
   }
 
   function takeKey() {
@@ -962,7 +968,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
-    readingNumber, messageShown,
+    readingNumber, messageShown, queueClick,
   };
 
   // The program's own settings for the generated loader.
