@@ -13,12 +13,15 @@ const HEAD_ROW =
 const SHIFTED_ROW =
     '│    │    │    │    │    │ v  │    │    │    │    │    │    │    │    │    │   │';
 
-// The middle of a cell (1-based), in the page's CSS pixels, by the grid's own box.
+// A point of a cell (1-based) near its bottom right corner, in the page's CSS pixels, by the
+// grid's own box: the targets below have no target right of them or below them, so a point
+// a little off the cell finds nothing.
+const NEAR_CORNER = 0.85;
 async function pointAt(program, column, row) {
-  return program.page.evaluate(([c, r]) => {
+  return program.page.evaluate(([c, r, f]) => {
     const box = document.getElementById('cells').getBoundingClientRect();
-    return { x: box.left + (c - 0.5) * box.width / 80, y: box.top + (r - 0.5) * box.height / 25 };
-  }, [column, row]);
+    return { x: box.left + (c - 1 + f) * box.width / 80, y: box.top + (r - 1 + f) * box.height / 25 };
+  }, [column, row, NEAR_CORNER]);
 }
 
 const BY_MOUSE = async (program, column, row) => {
@@ -35,10 +38,10 @@ const BY_TAP = async (program, column, row) => {
 const PATH = [
   { cell: [40, 5], keys: ['Enter'], then: 'РЕКОМЕНДУЕМАЯ ЛИТЕРАТУРА:' },
   { cell: [1, 1], keys: ['Enter'], then: 'ВАРИАНТЫ РАБОТЫ:' },
-  { cell: [40, 10], keys: ['Enter'], then: ' РЕЖИМЫ РАБОТЫ:' },
-  { cell: [30, 12], keys: ['Down', 'Enter'], then: 'Шаг вправо' },
-  { cell: [38, 3], keys: ['Down'], row: HEAD_ROW },
-  { cell: [48, 2], keys: ['Right', 'Right'], row: SHIFTED_ROW },
+  { cell: [53, 10], keys: ['Enter'], then: ' РЕЖИМЫ РАБОТЫ:' },
+  { cell: [53, 12], keys: ['Down', 'Enter'], then: 'Шаг вправо' },
+  { cell: [40, 3], keys: ['Down'], row: HEAD_ROW },
+  { cell: [50, 4], keys: ['Right', 'Right'], row: SHIFTED_ROW },
 ];
 
 async function walk(program, act) {
