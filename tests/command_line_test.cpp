@@ -54,6 +54,27 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
   }
 }
 
+// --no-mouse goes with a file or without one, before it or after; after -- it is a file.
+TEST(CommandLine, ReadsNoMouse) {
+  const struct {
+    std::vector<const char*> arguments;
+    bool mouse;
+    std::optional<std::string> file;
+  } cases[] = {
+      {{}, true, std::nullopt},
+      {{"--no-mouse"}, false, std::nullopt},
+      {{"--no-mouse", "tasks.pmc"}, false, "tasks.pmc"},
+      {{"tasks.pmc", "--no-mouse"}, false, "tasks.pmc"},
+      {{"--", "--no-mouse"}, true, "--no-mouse"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = Parsed(c.arguments);
+    EXPECT_EQ(line.action, CommandLine::Action::kRun) << Shown(c.arguments);
+    EXPECT_EQ(line.mouse, c.mouse) << Shown(c.arguments);
+    EXPECT_EQ(line.file, c.file) << Shown(c.arguments);
+  }
+}
+
 struct CheckLineCase {
   std::vector<const char*> arguments;
   CommandLine::Action action;

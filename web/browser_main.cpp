@@ -14,6 +14,7 @@
 #include "machine/context.h"
 #include "platform/messages.h"
 #include "shell/main_menu.h"
+#include "shell/pointer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main() {
     pm::BrowserCatalogue catalogue;
     catalogue.Start();
     pm::BrowserConsole console;
+    console.SetClickMeaning(pm::KeysForClick);
     try {
       const std::string fault = RunOnce(console, catalogue);
       console.AwaitRestart(fault);

@@ -9,6 +9,7 @@
   const ROWS = 25;
   // Keys handed to the program: a code point, or SCAN_FLAG plus a PC scan code.
   const SCAN_FLAG = 0x200000;
+  const CLICK_FLAG = 0x400000;  // + row * 256 + column: a click on a cell, made keys by the program
   const NO_KEY = -1;
   // A PC keyboard buffer holds this many keys; a held key does not pile up a backlog, and one
   // more is dropped with a beep, as the BIOS beeps. A paste or an inserted text is handed over
@@ -427,6 +428,11 @@
     event.preventDefault();
     if (!fromTyping) noteKeyboard();
     queueKey(key);
+  }
+
+  // A click or a tap on a cell (web/pointer.js), 1-based: the program makes keys of it.
+  function queueClick(column, row) {
+    queueKey(CLICK_FLAG | (row << 8) | column);
   }
 
   function takeKey() {
@@ -1026,7 +1032,7 @@
   window.PostMachinePage = {
     drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
-    readingNumber, messageShown, tapeShown, setKeyLimits,
+    readingNumber, messageShown, tapeShown, setKeyLimits, queueClick,
   };
 
   // The program's own settings for the generated loader.

@@ -50,6 +50,8 @@ namespace {
 // without a character; kNoKey when the queue is empty.
 constexpr int kNoKey = -1;
 constexpr int kScanFlag = 0x200000;
+// A click or a tap on a cell (web/pointer.js): kClickFlag + row * 256 + column, 1-based.
+constexpr int kClickFlag = 0x400000;
 constexpr int kWaitForever = -1;
 // A browser wakes a timer late by up to a frame or so; pauses in a row make up for that
 // lateness, so ten pauses of 10 ms take 100 ms. A longer lag (a hidden tab, a busy machine)
@@ -70,10 +72,10 @@ BrowserConsole::~BrowserConsole() {
 std::uint8_t BrowserConsole::WaitKey() {
   pausing_ = false;
   Flush();
-  TakeTypedKeys();
+  TakeTypedKeys(true);
   while (keys_.empty()) {
     WaitOnPage(kWaitForever, true);
-    TakeTypedKeys();
+    TakeTypedKeys(true);
   }
   const std::uint8_t key = keys_.front();
   keys_.pop_front();
@@ -84,7 +86,7 @@ std::uint8_t BrowserConsole::WaitKey() {
 // after, and that is where new keys come in.
 bool BrowserConsole::KeyWaiting() {
   Flush();
-  TakeTypedKeys();
+  TakeTypedKeys(false);
   return !keys_.empty();
 }
 
@@ -95,6 +97,7 @@ void BrowserConsole::PauseMs(int ms) {
   pause_end_ms_ += ms;
   pausing_ = true;
   WaitOnPage(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), false);
+  TakeTypedKeys(false);  // a click in a pause was aimed at a screen that may change now
 }
 
 void BrowserConsole::StartTone(int hz) {
@@ -142,7 +145,9 @@ void BrowserConsole::AwaitRestart(std::string_view fault) {
   JsShowEnded(std::string(fault).c_str());
   JsDropKeys();
   keys_.clear();
+  any_click_a_key_ = true;  // the page offers the start again to a tap as to a key
   WaitKey();
+  any_click_a_key_ = false;
   JsHideEnded();
 }
 
@@ -151,8 +156,17 @@ void BrowserConsole::WaitOnPage(int ms, bool until_key) {
   if (JsTakeRestart() != 0) throw RestartWanted{};
 }
 
-void BrowserConsole::TakeTypedKeys() {
+// A click means its keys only while the program blocks for a key with none waiting: the
+// screen shown is then the one clicked on. Anywhere else it is nothing, as on a terminal.
+void BrowserConsole::TakeTypedKeys(bool waiting_key) {
   for (int key = JsTakeKey(); key != kNoKey; key = JsTakeKey()) {
+    if ((key & kClickFlag) != 0) {
+      if (!waiting_key || !keys_.empty()) continue;
+      const std::string keys =
+          any_click_a_key_ ? std::string(1, ' ') : MeaningOfClick(key & 0xFF, (key >> 8) & 0xFF);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      continue;
+    }
     if ((key & kScanFlag) != 0) {
       keys_.push_back(0);
       keys_.push_back(static_cast<std::uint8_t>(key & 0xFF));

@@ -44,8 +44,9 @@ class BrowserConsole : public Console {
  private:
   // Waits as JsWait does, then throws RestartWanted if the page asked for a fresh start.
   void WaitOnPage(int ms, bool until_key);
-  // Moves the keys the page has queued into `keys_` as the bytes a PC keyboard gives.
-  void TakeTypedKeys();
+  // Moves the keys the page has queued into `keys_` as the bytes a PC keyboard gives, and
+  // the clicks as the keys they mean when the program blocks for a key (`waiting_key`).
+  void TakeTypedKeys(bool waiting_key);
 
   std::deque<std::uint8_t> keys_;
   TextScreen::Cells shown_{};
@@ -54,6 +55,7 @@ class BrowserConsole : public Console {
   // Where the last pause should have ended, while pauses follow each other.
   bool pausing_ = false;
   double pause_end_ms_ = 0;
+  bool any_click_a_key_ = false;
 };
 
 }  // namespace pm

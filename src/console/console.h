@@ -13,6 +13,11 @@
 
 namespace pm {
 
+// What a click on the cell at a 1-based column and row means on the screen the model holds:
+// the key bytes it stands for, empty where it means nothing. The screens know nothing of
+// clicks; a piece above the console gives this meaning.
+using ClickMeaning = std::string (*)(const TextScreen& screen, int column, int row);
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -56,12 +61,21 @@ class Console {
   const TextScreen& Screen() const { return screen_; }
   TextScreen& Screen() { return screen_; }
 
+  // Without a meaning (the default) a click is nothing at all.
+  void SetClickMeaning(ClickMeaning meaning) { click_meaning_ = meaning; }
+
  protected:
   // Output of byte 7.
   virtual void Beep() = 0;
+  // The keys a click stands for on the screen shown now: asked only while the program
+  // blocks for a key with none waiting, since the screen shown is then the one clicked on.
+  std::string MeaningOfClick(int column, int row) const {
+    return click_meaning_ ? click_meaning_(screen_, column, row) : std::string();
+  }
 
  private:
   TextScreen screen_;
+  ClickMeaning click_meaning_ = nullptr;
 };
 
 inline constexpr std::size_t kMaxTextLine = 126;

@@ -299,6 +299,8 @@ void KeyDecoder::FinishCsi() {
   if (!alt_prefix_ && sequence_.size() > 3 && sequence_[body_at] == '?') {
     if (sequence_.back() == 'u') answers_.push_back(TerminalAnswer::kProtocolFlags);
     if (sequence_.back() == 'c') answers_.push_back(TerminalAnswer::kDeviceAttributes);
+    if (sequence_ == "\x1b[?1006;1$y" || sequence_ == "\x1b[?1006;2$y")
+      answers_.push_back(TerminalAnswer::kSgrMouseKnown);
     return;
   }
   // A start inside a paste changes nothing; an end outside one is the end of nothing. An ESC
@@ -317,6 +319,7 @@ void KeyDecoder::FinishCsi() {
     if (in_paste_) EndPaste();
     return;
   }
+  if (TakeMouseReport()) return;
   sequence_ = WithoutProtocolExtras(sequence_, body_at);
   const std::optional<ControlKey> control = ControlKeyOf(sequence_);
   if (control && signal_keys_[static_cast<std::size_t>(*control)]) {
@@ -341,7 +344,20 @@ void KeyDecoder::Ss3(std::uint8_t byte) {
 // a terminal that never sends reports) and counts afresh.
 void KeyDecoder::Mouse(std::uint8_t byte) {
   if (byte < 0x20) return Abandon(byte);
-  if (--mouse_bytes_left_ == 0) state_ = State::kGround;
+  Collect(byte);
+  if (--mouse_bytes_left_ > 0) return;
+  state_ = State::kGround;
+  TakeMouseReport();
+}
+
+// A mouse report, whatever its form, is no key: a click is kept for the console, the rest
+// dropped. A sequence the table knows stays a key.
+bool KeyDecoder::TakeMouseReport() {
+  if (alt_prefix_ || Known()) return false;
+  const std::optional<MouseReport> report = ReadMouseReport(sequence_);
+  if (!report) return false;
+  if (report->click && !in_paste_) clicks_.push_back(*report);
+  return true;
 }
 
 // A string (OSC, DCS, PM, APC) is consumed whole; it ends at BEL or ST in any of its forms:

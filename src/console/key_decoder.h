@@ -22,12 +22,14 @@
 
 #include "console/key_table.h"
 #include "console/keys.h"
+#include "console/mouse_report.h"
 
 namespace pm {
 
 enum class TerminalAnswer {
   kProtocolFlags,     // CSI ? flags u: the terminal speaks the progressive keyboard protocol
   kDeviceAttributes,  // CSI ? ... c: every terminal's answer to CSI c
+  kSgrMouseKnown,     // CSI ? 1006 ; 1 or 2 $ y: the terminal can report the mouse so
 };
 
 class KeyDecoder {
@@ -69,6 +71,9 @@ class KeyDecoder {
   // A key that the terminal's driver would have made a signal of, sent as a sequence; the
   // keys typed before it are dropped, as the driver drops them.
   std::optional<ControlKey> TakeControlKey();
+  // The clicks among the mouse reports since last asked, in the order they came; a report is
+  // never a key (console/mouse_report.h).
+  std::vector<MouseReport> TakeClicks() { return std::exchange(clicks_, {}); }
   // How many pastes were refused, for being longer than kMaxPasteKeys, since last asked.
   int TakeRefusedPastes() { return std::exchange(refused_pastes_, 0); }
 
@@ -92,6 +97,7 @@ class KeyDecoder {
   bool Introduce(std::uint8_t byte);
   void BeginC1(std::uint8_t byte);
   void Mouse(std::uint8_t byte);
+  bool TakeMouseReport();
   void EscapeEscape(std::uint8_t byte);
   void Csi(std::uint8_t byte);
   void FinishCsi();
@@ -124,6 +130,7 @@ class KeyDecoder {
   bool string_c1_lead_ = false;
   std::vector<KeyRun> keys_;
   std::vector<TerminalAnswer> answers_;
+  std::vector<MouseReport> clicks_;
   std::optional<ControlKey> control_key_;
   std::array<bool, kControlKeys> signal_keys_{};
   // Inside a paste its keys are held in `paste_` (past the limit only counted), so that a

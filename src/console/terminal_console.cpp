@@ -31,6 +31,11 @@ namespace pm {
 namespace {
 
 constexpr int kBlinkHalfPeriodMs = 270;
+// Clicks as presses and releases (1000), reported in the SGR form (1006), which has no limit
+// on the column; and how a terminal is asked whether it knows the SGR form.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view kAskSgrMouse = "\x1b[?1006$p";
 constexpr int kOwedAnswerMs = 500;
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -171,9 +176,10 @@ std::string StringCapability(const char* name) {
 }  // namespace
 
 // Curses' ESCDELAY, when set, for a terminal far away whose sequences arrive slowly.
-TerminalConsole::TerminalConsole()
+TerminalConsole::TerminalConsole(bool mouse)
     : escape_delay_(EscapeDelayFrom(std::getenv("ESCDELAY"))),
-      sequence_delay_(SequenceDelayFor(escape_delay_)) {
+      sequence_delay_(SequenceDelayFor(escape_delay_)),
+      mouse_wanted_(mouse) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw TerminalError(_("standard input and output must be a terminal"));
   g_waiting_mask = InstallSignalHandlers();
@@ -200,6 +206,8 @@ TerminalConsole::TerminalConsole()
     paste_marks_on_ = StringCapability("BE");
     paste_marks_off_ = StringCapability("BD");
     if (paste_marks_off_.empty()) paste_marks_on_.clear();
+    // An entry that knows mouse keys or has the mouse mode capability knows the reports.
+    mouse_known_ = !StringCapability("kmous").empty() || !StringCapability("XM").empty();
     if (has_colors())
       colour_mode_ = tigetnum("colors") >= 16 ? ColourMode::kSixteen : ColourMode::kEight;
     glyphs_ = LocaleCharset().empty()
@@ -231,6 +239,7 @@ void TerminalConsole::Close(bool keep_screen) {
   AwaitOwedAnswer();
   PopKeyboardFlags();
   TurnOffPasteMarks();
+  TurnOffMouse();
   endwin();
   WriteOut(restore_);
   if (keep_screen) PrintFinalScreen();
@@ -240,7 +249,14 @@ void TerminalConsole::Close(bool keep_screen) {
 std::uint8_t TerminalConsole::WaitKey() {
   Flush();
   beat_.reset();
-  while (keys_.empty()) AwaitInput(std::nullopt);
+  waiting_key_ = true;
+  try {
+    while (keys_.empty()) AwaitInput(std::nullopt);
+  } catch (...) {
+    waiting_key_ = false;
+    throw;
+  }
+  waiting_key_ = false;
   return TakeQueued();
 }
 
@@ -380,6 +396,7 @@ void TerminalConsole::OnResize() {
   refresh();
   PushKeyboardFlags();  // on the alternate screen, which has flags of its own
   TurnOnPasteMarks();
+  TurnOnMouse();
   painter_->Forget();
   Flush();
 }
@@ -413,6 +430,7 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
   if (!too_small_) QueueKeys(runs);
+  TakeClicks(!runs.empty());
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }
@@ -434,6 +452,7 @@ void TerminalConsole::Suspend() {
   g_suspend = 0;
   PopKeyboardFlags();
   TurnOffPasteMarks();
+  TurnOffMouse();
   endwin();
   WriteOut(restore_);
   bool continued = false;
@@ -524,6 +543,9 @@ void TerminalConsole::ReadInput() {
 // question writes nothing visible, but a terminal that does not know it may move its cursor:
 // the whole screen is painted anew.
 void TerminalConsole::AskForKeyboardProtocol() {
+  // Whether the terminal knows the SGR mouse form, where its entry did not say: asked
+  // before the device attributes, so that its answer comes before theirs, or never.
+  if (mouse_wanted_ && !mouse_known_) WriteOut(std::string(kAskSgrMouse));
   WriteOut("\x1b[?u\x1b[c");
   keyboard_ = KeyboardProtocol::kAsked;
   asked_at_ = Clock::now();
@@ -532,6 +554,11 @@ void TerminalConsole::AskForKeyboardProtocol() {
 
 void TerminalConsole::TakeAnswers() {
   for (const TerminalAnswer answer : decoder_.TakeAnswers()) {
+    if (answer == TerminalAnswer::kSgrMouseKnown) {
+      mouse_known_ = true;
+      TurnOnMouse();
+      continue;
+    }
     if (keyboard_ != KeyboardProtocol::kAsked) continue;
     if (answer == TerminalAnswer::kProtocolFlags) flags_answered_ = true;
     if (answer != TerminalAnswer::kDeviceAttributes) continue;
@@ -576,6 +603,32 @@ void TerminalConsole::TakeRefusedPastes() {
   if (refused == 0) return;
   refused_pastes_ += refused;
   Beep();
+}
+
+// Only while the program blocks for a key with none waiting is the screen shown the one the
+// click was aimed at: then it means its keys there. One in a pause or a run's turn, behind
+// keys typed ahead, or after the first in one read, would land on a screen about to change,
+// and is nothing.
+void TerminalConsole::TakeClicks(bool keys_came) {
+  const std::vector<MouseReport> clicks = decoder_.TakeClicks();
+  if (clicks.empty() || !waiting_key_ || keys_came || !keys_.empty() || too_small_) return;
+  // A click's keys are one act of the user's, as a paste is: they go past the typed keys'
+  // buffer whole (a far cell is up to 15 moves).
+  QueueKeys({{MeaningOfClick(clicks.front().column, clicks.front().row), true}});
+}
+
+void TerminalConsole::TurnOnMouse() {
+  if (!mouse_wanted_ || !mouse_known_ || mouse_on_ || closed_) return;
+  WriteOut(std::string(kMouseOn));
+  mouse_on_ = true;
+}
+
+// The terminal as it was: on every way out, so that its own selection and scrolling work
+// again at the shell.
+void TerminalConsole::TurnOffMouse() {
+  if (!mouse_on_) return;
+  WriteOut(std::string(kMouseOff));
+  mouse_on_ = false;
 }
 
 void TerminalConsole::TellRefusedPastes() const {

@@ -36,8 +36,9 @@ struct TerminalExit {
 
 class TerminalConsole : public Console {
  public:
-  // Takes over the terminal; throws TerminalError when it cannot.
-  TerminalConsole();
+  // Takes over the terminal; throws TerminalError when it cannot. With `mouse` the terminal is
+  // asked to report clicks, where it says it can; without, the mouse stays the terminal's.
+  explicit TerminalConsole(bool mouse = true);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -80,6 +81,9 @@ class TerminalConsole : public Console {
   void TurnOnPasteMarks();
   void TurnOffPasteMarks();
   void TakeRefusedPastes();
+  void TurnOnMouse();
+  void TurnOffMouse();
+  void TakeClicks(bool keys_came);
   void TellRefusedPastes() const;
   void AwaitOwedAnswer();
   void ActOnControlKey();
@@ -139,6 +143,12 @@ class TerminalConsole : public Console {
   std::string paste_marks_on_, paste_marks_off_;
   bool paste_marks_ = false;
   int refused_pastes_ = 0;
+  // Mouse reports: wanted at all; known to be understood (by the terminfo entry or by the
+  // terminal's answer); asked for now. While the program blocks for a key, a click means keys.
+  bool mouse_wanted_ = false;
+  bool mouse_known_ = false;
+  bool mouse_on_ = false;
+  bool waiting_key_ = false;
 };
 
 }  // namespace pm

@@ -23,8 +23,6 @@ constexpr int kFaultToneHz = 2000;
 constexpr int kFaultToneMs = 1000;
 constexpr std::string_view kFaultText = "ОШИБКА"_cp;
 
-constexpr std::string_view kListingHeader =
-    "  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   "_cp;
 constexpr std::array<std::string_view, 7> kOpNames = {
     ""_cp,        "шаг влево"_cp,       "шаг впpаво"_cp,
     "пеpеход"_cp, "поставить метку"_cp, "стеpеть метку"_cp,
@@ -165,7 +163,7 @@ void ShowListing(Context& ctx, int first) {
   PutCharAt(ctx, 1, 9, kBoxTeeRight);
   for (int c = 2; c <= 80; ++c) PutCharAt(ctx, c, 9, kBoxHorizontal);
   PutCharAt(ctx, 80, 9, kBoxTeeLeft);
-  ctx.con.MoveCursor(2, 8);
+  ctx.con.MoveCursor(kListingHeaderColumn, kListingHeaderRow);
   ctx.con.WriteText(kListingHeader);
   if (first <= kUnscrolledRows) {
     const int rows = ListingLength(ctx.st);

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "machine/context.h"
 
 namespace pm {
+
+// The listing's header, at column 2 of row 8: what tells the run screen from the others.
+inline constexpr int kListingHeaderColumn = 2;
+inline constexpr int kListingHeaderRow = 8;
+inline constexpr std::string_view kListingHeader =
+    "  Адpес         К о д         о п е p а ц и и         Номеp адpеса пеpехода   "_cp;
 
 inline constexpr int kStepByStep = 1;
 inline constexpr int kFast = 2;

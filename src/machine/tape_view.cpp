@@ -57,8 +57,8 @@ void MoveHeadRight(Context& ctx) {
 }
 
 void ShowTape(Context& ctx) {
-  for (int k = -7; k <= 8; ++k) {
-    ctx.con.MoveCursor(38 + 5 * k, 3);
+  for (int k = kFirstShownCell; k <= kLastShownCell; ++k) {
+    ctx.con.MoveCursor(ShownCellColumn(k), kTapeRow);
     ctx.con.WriteChar(static_cast<std::uint8_t>(ctx.st.Tape[k]));
   }
 }

@@ -9,6 +9,15 @@
 
 namespace pm {
 
+// The cells shown: -7..8, cell k on row 3 in column 38 + 5k, in a box of rows 2 to 4 whose
+// rules stand between the cells.
+inline constexpr int kFirstShownCell = -7;
+inline constexpr int kLastShownCell = 8;
+inline constexpr int kTapeRow = 3;
+constexpr int ShownCellColumn(int cell) {
+  return 38 + 5 * cell;
+}
+
 // Every cell -50..50 becomes empty; nothing is drawn.
 void ClearTape(Context& ctx);
 // The head one cell left or right (ShiftTapeForHeadLeft, ShiftTapeForHeadRight), then the

@@ -112,6 +112,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       return Only(CommandLine::Action::kHelp);
     } else if (!options_end && argument == "--version") {
       return Only(CommandLine::Action::kVersion);
+    } else if (!options_end && argument == "--no-mouse") {
+      line.mouse = false;
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
       return Only(CommandLine::Action::kWrongUse,
                   Format(_("unknown option %s"), Printable(argument).c_str()));
@@ -128,7 +130,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 std::string UsageText() {
   return Format(
-      _("usage: postmachine [--] [FILE]\n"
+      _("usage: postmachine [--no-mouse] [--] [FILE]\n"
         "       postmachine --check [--tasks TASKS] [--steps N] [--jobs N]\n"
         "                           [--csv[=;] | --json] [--xlsx BOOK]\n"
         "                           [--feedback DIR [--force]] [--] FILE...\n"
@@ -137,6 +139,8 @@ std::string UsageText() {
         "FILE is a catalogue of programs: read at the start, written at every change\n"
         "(created when it does not exist, in a folder that does). One postmachine at a\n"
         "time per file. Without FILE, the programs typed in live until the program ends.\n"
+        "A click or a tap acts as the keys for it; --no-mouse (or POSTMACHINE_NO_MOUSE=1)\n"
+        "leaves the mouse to the terminal.\n"
         "--check runs each FILE's programs on their checks and reports; it only reads\n"
         "them.\n"
         "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"

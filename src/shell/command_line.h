@@ -1,5 +1,5 @@
-// The command line: `postmachine [FILE]`, `--help`, `--version`, and `--` before a file whose
-// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
+// The command line: `postmachine [--no-mouse] [FILE]`, `--help`, `--version`, and `--` before a
+// file whose name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
 // [--csv[=;] | --json] [--xlsx BOOK] [--feedback DIR [--force]] FILE...` checks programs
 // instead of starting the screen.
 #pragma once
@@ -30,6 +30,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kWrongUse, kCheck };
   Action action = Action::kRun;
   std::optional<std::string> file;  // the catalogue file, with kRun
+  bool mouse = true;                // --no-mouse leaves the mouse to the terminal
   std::string error;                // what is wrong, with kWrongUse
   CheckOptions check;               // with kCheck
 };

@@ -17,19 +17,6 @@ constexpr int kRefusalToneMs = 200;
 constexpr int kRefusalShownMs = 1000;
 constexpr std::string_view kRefusalText = " ERROR "_cp;
 
-constexpr PlacedText kEditorKeyTexts[] = {
-    {25, 12, "Шаг вправо"_cp},
-    {50, 12, kSignText<kSignRight>},
-    {25, 14, "Шаг влево"_cp},
-    {50, 14, kSignText<kSignLeft>},
-    {25, 16, "Поставить метку"_cp},
-    {50, 16, kSignText<kSignDown>},
-    {25, 18, "Стереть метку"_cp},
-    {50, 18, kSignText<kSignUp>},
-    {10, 22, "ESC-выход в предыдущее меню  ;"_cp},
-    {50, 22, "F1-помощь"_cp},
-};
-
 void Refuse(Context& ctx) {
   Console& con = ctx.con;
   con.StartTone(kRefusalToneHz);

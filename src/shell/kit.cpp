@@ -9,17 +9,17 @@ namespace pm {
 namespace {
 
 struct SelectorLayout {
-  int first_row, last_row;
-  int left_column, right_column;
+  SelectorPlace place;
   bool sets_esc_pressed;
   HelpScreen help;
 };
 
 int Select(Context& ctx, const SelectorLayout& layout) {
-  int row = layout.first_row;
+  const SelectorPlace& at = layout.place;
+  int row = at.first_row;
   for (;;) {
-    PutCharAt(ctx, layout.left_column, row, kSignRight);
-    PutCharAt(ctx, layout.right_column, row, kSignLeft);
+    PutCharAt(ctx, at.left_column, row, kSignRight);
+    PutCharAt(ctx, at.right_column, row, kSignLeft);
     const int old_row = row;
     switch (ReadKeyCode(ctx)) {
       case kKeyEnter: return row / 2;
@@ -27,14 +27,14 @@ int Select(Context& ctx, const SelectorLayout& layout) {
         if (layout.sets_esc_pressed) ctx.st.EscPressed = true;
         return kSelectorEsc;
       case kScanF1: layout.help(ctx); return kSelectorHelp;
-      case kScanUp: row -= 2; break;
-      case kScanDown: row += 2; break;
+      case kScanUp: row -= kSelectorRowStep; break;
+      case kScanDown: row += kSelectorRowStep; break;
       default: break;
     }
-    if (row > layout.last_row) row = layout.first_row;
-    if (row < layout.first_row) row = layout.last_row;
-    PutCharAt(ctx, layout.left_column, old_row, ' ');
-    PutCharAt(ctx, layout.right_column, old_row, ' ');
+    if (row > at.last_row) row = at.first_row;
+    if (row < at.first_row) row = at.last_row;
+    PutCharAt(ctx, at.left_column, old_row, ' ');
+    PutCharAt(ctx, at.right_column, old_row, ' ');
   }
 }
 
@@ -106,11 +106,11 @@ std::int16_t AskMenu(Context& ctx, int help_context, HelpScreen help, void (*dra
 }
 
 int SelectItem(Context& ctx, HelpScreen help) {
-  return Select(ctx, {10, 12, 25, 53, true, help});
+  return Select(ctx, {kItemSelector, true, help});
 }
 
 int SelectSpeed(Context& ctx, HelpScreen help) {
-  return Select(ctx, {14, 16, 48, 74, false, help});
+  return Select(ctx, {kSpeedSelector, false, help});
 }
 
 }  // namespace pm

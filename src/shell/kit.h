@@ -14,6 +14,16 @@ namespace pm {
 inline constexpr int kSelectorHelp = 11;
 inline constexpr int kSelectorEsc = 27;
 
+// Where a two-item selector stands: its pointers in two columns, on the item rows from
+// `first_row` to `last_row`, two apart.
+struct SelectorPlace {
+  int first_row, last_row;
+  int left_column, right_column;
+};
+inline constexpr int kSelectorRowStep = 2;
+inline constexpr SelectorPlace kItemSelector{10, 12, 25, 53};
+inline constexpr SelectorPlace kSpeedSelector{14, 16, 48, 74};
+
 // What F1 shows in a selector: a help screen of help/, which the caller names.
 using HelpScreen = void (*)(Context&);
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -19,16 +20,17 @@
 #include "shell/command_line.h"
 #include "shell/file_catalogue.h"
 #include "shell/main_menu.h"
+#include "shell/pointer.h"
 
 namespace {
 
 // The program on the terminal until its end; the exit code, and in `signal` the signal that
 // ended it, if one did. Nothing thrown gets past here: the terminal is given back first, and
 // a fault is told in one line.
-int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
+int RunOnTerminal(pm::CatalogueStore* store, bool mouse, int& signal) {
   std::unique_ptr<pm::TerminalConsole> console;
   try {
-    console = std::make_unique<pm::TerminalConsole>();
+    console = std::make_unique<pm::TerminalConsole>(mouse);
   } catch (const pm::TerminalError& e) {
     pm::TellProblem({"", 0, e.what()});
     return 2;
@@ -39,6 +41,7 @@ int RunOnTerminal(pm::CatalogueStore* store, int& signal) {
     pm::TellProblem({"", 0, pm::Format(_("cannot start: %s"), e.what())});
     return 1;
   }
+  console->SetClickMeaning(pm::KeysForClick);
   // The machine's data for this run alone: every screen reaches it through ctx.
   pm::MachineState state;
   pm::Context ctx{*console, state, store};
@@ -103,7 +106,10 @@ int main(int argc, char** argv) {
     if (!opened) return 2;
   }
   int signal = 0;
-  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, signal);
+  // POSTMACHINE_NO_MOUSE, set to anything but empty, is --no-mouse for every run.
+  const char* no_mouse = std::getenv("POSTMACHINE_NO_MOUSE");
+  const bool mouse = line.mouse && (no_mouse == nullptr || *no_mouse == '\0');
+  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, mouse, signal);
   if (catalogue) {
     catalogue->Close();
     for (const pm::Problem& problem : catalogue->EndReport()) pm::TellProblem(problem);

@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "platform/cp866.h"
+#include "shell/pointer.h"
 
 namespace pm::test {
+
+ScriptedConsole::ScriptedConsole() {
+  SetClickMeaning(KeysForClick);
+}
+
+ScriptedConsole& ScriptedConsole::Click(int column, int row) {
+  keys_.push_back({0, next_key_ms_, column, row});
+  last_key_ms_ = std::max(last_key_ms_, next_key_ms_);
+  return *this;
+}
 
 ScriptedConsole& ScriptedConsole::At(long ms) {
   next_key_ms_ = ms;
@@ -40,15 +51,26 @@ void ScriptedConsole::EndIfIdle() {
 std::uint8_t ScriptedConsole::WaitKey() {
   Record(WaitKind::Key, 0);
   if (on_key_wait) on_key_wait();
-  if (keys_.empty()) throw ScriptEnded();
-  const Queued key = keys_.front();
-  keys_.pop_front();
-  now_ms_ = std::max(now_ms_, key.at_ms);
-  return key.byte;
+  for (;;) {
+    if (keys_.empty()) throw ScriptEnded();
+    const Queued key = keys_.front();
+    keys_.pop_front();
+    now_ms_ = std::max(now_ms_, key.at_ms);
+    if (key.click_row == 0) return key.byte;
+    const std::string keys = MeaningOfClick(key.click_column, key.click_row);
+    for (auto b = keys.rbegin(); b != keys.rend(); ++b)
+      keys_.push_front({static_cast<std::uint8_t>(*b), key.at_ms});
+  }
+}
+
+void ScriptedConsole::DropClicksDue() {
+  while (!keys_.empty() && keys_.front().click_row != 0 && keys_.front().at_ms <= now_ms_)
+    keys_.pop_front();
 }
 
 bool ScriptedConsole::KeyWaiting() {
   EndIfIdle();
+  DropClicksDue();
   return !keys_.empty() && keys_.front().at_ms <= now_ms_;
 }
 

@@ -49,11 +49,19 @@ class ScriptedConsole : public Console {
     TextScreen screen;
   };
 
+  // Clicks mean what they mean to the program (shell/pointer.h).
+  ScriptedConsole();
+
   // Keys pressed from now on arrive at this virtual time (default: at once, typed ahead).
   ScriptedConsole& At(long ms);
   ScriptedConsole& After(long ms) { return At(next_key_ms_ + ms); }
   ScriptedConsole& Press(Key key);
   ScriptedConsole& Press(std::initializer_list<Key> keys);
+  // A click on a cell (1-based), in line with the keys. It means its keys at the key wait
+  // it reaches, on the screen of that moment; one a poll meets (a run between its turns) is
+  // nothing, as on a terminal, where only a wait for a key takes a click. Typed ahead, it
+  // waits through pauses for the next key wait, so a script need not time its clicks.
+  ScriptedConsole& Click(int column, int row);
   // Code-page bytes typed as characters.
   ScriptedConsole& Type(std::string_view bytes);
   // How long after its last key the script may go on pausing and polling.
@@ -91,7 +99,9 @@ class ScriptedConsole : public Console {
   struct Queued {
     std::uint8_t byte;
     long at_ms;
+    int click_column = 0, click_row = 0;  // a click, when click_row is not 0
   };
+  void DropClicksDue();
   void EndIfIdle();
   void Record(WaitKind kind, int ms);
 

@@ -1,0 +1,329 @@
+// The program and the mouse on a pseudo-terminal of the test's own: clicks sent as a terminal
+// sends them lead through the same screens as the keys for them; the reporting mode is asked
+// for only where the terminal knows it, and is turned off on every way out.
+//   pty_mouse PROGRAM CASE     (CASE: one of the rows of kCases below)
+// Exits 0 when the case holds, 1 with what went wrong otherwise.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/pty_reading.h"
+#include "support/virtual_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 15s;
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+constexpr char kAskSgrMouse[] = "\x1b[?1006$p";
+constexpr char kIntro[] = "ESC.";
+constexpr char kIntroPage2[] = "РЕКОМЕНДУЕМАЯ ЛИТЕРАТУРА:";
+constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
+constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
+constexpr char kEditor[] = "Шаг вправо";
+constexpr char kNamePrompt[] = "Введите имя новой программы:";
+constexpr char kFarewell[] = "G O O D   B Y E";
+constexpr char kEnter[] = "\r", kEsc[] = "\x1b", kDown[] = "\x1b[B", kRight[] = "\x1b[C";
+const std::string kPointerOnSecond = "                   │    ►      Ввод пpогpаммы       ◄      │";
+
+struct Terminal {
+  pid_t pid = -1;
+  int master = -1;
+  std::string seen;  // all the program wrote
+};
+
+Terminal Start(const char* path, const char* term, std::vector<const char*> arguments = {},
+               std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
+  Terminal t;
+  winsize size{25, 80, 0, 0};
+  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
+  if (t.pid == 0) {
+    pm::test::UseEnglishMessages();
+    setenv("TERM", term, 1);
+    unsetenv("POSTMACHINE_NO_MOUSE");
+    for (const auto& [name, value] : settings) setenv(name, value, 1);
+    arguments.insert(arguments.begin(), path);
+    arguments.push_back(nullptr);
+    execv(path, const_cast<char* const*>(arguments.data()));
+    _exit(127);
+  }
+  return t;
+}
+
+void Send(Terminal& t, const std::string& bytes) {
+  if (write(t.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::perror("write");
+}
+
+// A press and a release of the first button, as xterm sends them in the SGR form.
+std::string SgrClick(int column, int row) {
+  const std::string at = std::to_string(column) + ";" + std::to_string(row);
+  return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+std::string X10(int button, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+
+std::string Urxvt(int button, int column, int row) {
+  return "\x1b[" + std::to_string(32 + button) + ";" + std::to_string(column) + ";" +
+         std::to_string(row) + "M";
+}
+
+std::vector<std::string> Rows(const std::string& bytes) {
+  pm::test::VirtualTerminal terminal;
+  terminal.Feed(bytes);
+  std::vector<std::string> rows;
+  for (int row = 0; row < 25; ++row) {
+    rows.push_back(terminal.RowText(row));
+    while (!rows.back().empty() && rows.back().back() == ' ') rows.back().pop_back();
+  }
+  return rows;
+}
+
+bool ReadUntil(Terminal& t, const std::function<bool(const std::string&)>& done) {
+  t.seen = pm::test::ReadPty(t.master, t.seen, kWait, done);
+  return done(t.seen);
+}
+
+// Whether `text` shows on the screen now (not merely was written once).
+bool Shows(Terminal& t, const std::string& text) {
+  return ReadUntil(t, [&](const std::string& s) {
+    if (s.find(text) == std::string::npos) return false;
+    for (const std::string& row : Rows(s))
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  });
+}
+
+bool Fail(Terminal& t, const std::string& what) {
+  std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+  kill(t.pid, SIGKILL);
+  waitpid(t.pid, nullptr, 0);
+  return false;
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
+  return n;
+}
+
+// As many times off as on, the last off after the last on.
+bool TurnedOff(Terminal& t) {
+  const std::size_t on = Count(t.seen, kMouseOn), off = Count(t.seen, kMouseOff);
+  if (on == 0) return Fail(t, "the mouse was never asked for");
+  if (on != off) return Fail(t, std::to_string(on) + " times on, " + std::to_string(off) + " off");
+  if (t.seen.rfind(kMouseOff) < t.seen.rfind(kMouseOn)) return Fail(t, "left on at the end");
+  return true;
+}
+
+bool EndsWith(Terminal& t, bool by_signal, int value) {
+  const int status = pm::test::WaitEnd(t.pid, t.master, t.seen, kWait);
+  const bool ok = by_signal ? (status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == value)
+                            : (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == value);
+  if (!ok) return Fail(t, "ended otherwise (status " + std::to_string(status) + ")");
+  return true;
+}
+
+// One step of a run: bytes to send, then a text the screen must show before the next.
+struct Step {
+  std::string bytes;
+  std::string then;
+};
+
+bool Steps(Terminal& t, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    Send(t, step.bytes);
+    if (!Shows(t, step.then)) return Fail(t, "never showed " + step.then);
+  }
+  return true;
+}
+
+// Whether the tape's row shows a mark at `column` (1-based).
+bool ShowsMarkAt(Terminal& t, int column) {
+  return ReadUntil(t, [&](const std::string& s) {
+    const std::string row = Rows(s)[2];
+    std::size_t glyph = 0;
+    for (std::size_t at = 0; at < row.size(); ++at) {
+      if ((static_cast<unsigned char>(row[at]) & 0xC0) == 0x80) continue;
+      ++glyph;
+      if (static_cast<int>(glyph) == column) return row[at] == 'v';
+    }
+    return false;
+  });
+}
+
+// The same screens by clicks as by keys: the intro's two pages, the main menu's and the
+// modes menu's items, the editor's head cell and a cell beside it. The final screens are
+// compared whole; the clicking run ends by ESC and gives the mouse back.
+bool ClicksAsKeys(const char* path) {
+  Terminal keys = Start(path, "xterm-256color");
+  Terminal clicks = Start(path, "xterm-256color");
+  if (!Shows(keys, kIntro) || !Shows(clicks, kIntro)) return Fail(keys, "no start");
+  if (!ReadUntil(clicks,
+                 [](const std::string& s) { return s.find(kMouseOn) != std::string::npos; }))
+    return Fail(clicks, "the mouse was not asked for under xterm");
+  if (!Steps(keys, {{kEnter, kIntroPage2},
+                    {kEnter, kMainMenu},
+                    {kEnter, kModesMenu},
+                    {std::string(kDown) + kEnter, kEditor}}))
+    return false;
+  if (!Steps(clicks, {{SgrClick(40, 5), kIntroPage2},
+                      {SgrClick(1, 1), kMainMenu},
+                      {SgrClick(40, 10), kModesMenu},
+                      {SgrClick(30, 12), kEditor}}))
+    return false;
+  Send(keys, kDown);
+  Send(clicks, SgrClick(38, 3));
+  if (!ShowsMarkAt(keys, 38) || !ShowsMarkAt(clicks, 38)) return Fail(clicks, "no mark put");
+  Send(keys, std::string(kRight) + kRight);
+  Send(clicks, SgrClick(48, 2));
+  if (!ShowsMarkAt(keys, 28)) return Fail(keys, "the tape did not shift by the keys");
+  if (!ShowsMarkAt(clicks, 28)) return Fail(clicks, "the tape did not shift by the click");
+  if (Rows(keys.seen) != Rows(clicks.seen)) return Fail(clicks, "the screens differ");
+  Fail(keys, "");  // done with it
+  if (!Steps(clicks, {{kEsc, kModesMenu}, {kEsc, kMainMenu}, {kEsc, kFarewell}})) return false;
+  return EndsWith(clicks, false, 0) && TurnedOff(clicks);
+}
+
+// The forms a terminal may send without being asked are read as clicks too.
+bool OlderFormsRead(const char* path) {
+  Terminal t = Start(path, "xterm-256color");
+  if (!Shows(t, kIntro)) return Fail(t, "no start");
+  if (!Steps(t, {{X10(0, 40, 5) + X10(3, 40, 5), kIntroPage2},
+                 {Urxvt(0, 40, 5) + Urxvt(3, 40, 5), kMainMenu},
+                 {SgrClick(30, 12), kNamePrompt}}))
+    return false;
+  kill(t.pid, SIGTERM);
+  return EndsWith(t, true, SIGTERM) && TurnedOff(t);
+}
+
+// Reports of every kind in the name prompt, where a click means nothing: the name gets only
+// what is typed after them, as without them.
+bool ReportsAreNoKeys(const char* path) {
+  const std::string reports = SgrClick(1, 1) + SgrClick(40, 12) + "\x1b[<64;5;5M\x1b[<65;5;5M" +
+                              "\x1b[<32;6;6M\x1b[<2;7;7M\x1b[<2;7;7m" + X10(0, 1, 1) +
+                              X10(3, 1, 1) + X10(64, 90, 3) + Urxvt(0, 9, 9) + Urxvt(3, 9, 9);
+  std::vector<std::string> screens;
+  for (const std::string& before : {std::string(), reports}) {
+    Terminal t = Start(path, "xterm-256color");
+    if (!Steps(t, {{"", kIntro}, {kEsc, kMainMenu}, {std::string(kDown) + kEnter, kNamePrompt}}))
+      return false;
+    Send(t, before + "xq");
+    if (!Shows(t, "xq")) return Fail(t, "the typed name never showed");
+    screens.push_back(Rows(t.seen)[0] + "\n");
+    for (const std::string& row : Rows(t.seen)) screens.back() += row + "\n";
+    Fail(t, "");  // done with it
+  }
+  if (screens[0] != screens[1]) {
+    std::fprintf(stderr, "FAIL: the reports changed the screen:\n%s\n%s", screens[0].c_str(),
+                 screens[1].c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SigtermTurnsOff(const char* path) {
+  Terminal t = Start(path, "xterm-256color");
+  if (!Shows(t, kIntro)) return Fail(t, "no start");
+  kill(t.pid, SIGTERM);
+  return EndsWith(t, true, SIGTERM) && TurnedOff(t);
+}
+
+bool CtrlCTurnsOff(const char* path) {
+  Terminal t = Start(path, "xterm-256color");
+  if (!Steps(t, {{"", kIntro}, {kEsc, kMainMenu}})) return false;
+  Send(t, "\x03");
+  return EndsWith(t, true, SIGINT) && TurnedOff(t);
+}
+
+// A suspension gives the mouse back; here, with no shell to stop it for, the program takes
+// the terminal again at once, and the mouse with it.
+bool SuspendTurnsOffAndOnAgain(const char* path) {
+  Terminal t = Start(path, "xterm-256color");
+  if (!Shows(t, kIntro)) return Fail(t, "no start");
+  const std::size_t before = t.seen.size();
+  kill(t.pid, SIGTSTP);
+  if (!ReadUntil(t, [before](const std::string& s) {
+        const std::size_t off = s.find(kMouseOff, before);
+        return off != std::string::npos && s.find(kMouseOn, off) != std::string::npos;
+      }))
+    return Fail(t, "the suspension did not turn the mouse off and on again");
+  if (!Steps(t, {{SgrClick(40, 5), kIntroPage2}})) return false;
+  kill(t.pid, SIGTERM);
+  return EndsWith(t, true, SIGTERM) && TurnedOff(t);
+}
+
+// Without the mouse: nothing asked, and a click sent all the same is nothing, not a key.
+bool LeftToTheTerminal(const char* path, std::vector<const char*> arguments,
+                       std::initializer_list<std::pair<const char*, const char*>> settings) {
+  Terminal t = Start(path, "xterm-256color", std::move(arguments), settings);
+  if (!Steps(t, {{"", kIntro}, {kEsc, kMainMenu}})) return false;
+  Send(t, SgrClick(30, 12) + kDown);
+  if (!ReadUntil(t, [](const std::string& s) { return Rows(s)[11] == kPointerOnSecond; }))
+    return Fail(t, "the pointer is not on the second item: " + Rows(t.seen)[11]);
+  if (t.seen.find(kMouseOn) != std::string::npos) return Fail(t, "the mouse was asked for");
+  if (t.seen.find(kAskSgrMouse) != std::string::npos) return Fail(t, "the terminal was asked");
+  kill(t.pid, SIGTERM);
+  return EndsWith(t, true, SIGTERM);
+}
+
+// An entry that says nothing of the mouse: the terminal is asked, and its answer decides.
+bool AskedOfTheTerminal(const char* path, bool answers) {
+  Terminal t = Start(path, "vt220");
+  if (!ReadUntil(t, [](const std::string& s) { return s.find("\x1b[c") != std::string::npos; }))
+    return Fail(t, "no device attributes request");
+  if (t.seen.find(kAskSgrMouse) == std::string::npos) return Fail(t, "the terminal was not asked");
+  if (t.seen.find(kAskSgrMouse) > t.seen.find("\x1b[c"))
+    return Fail(t, "asked after the device attributes");
+  Send(t, std::string(answers ? "\x1b[?1006;2$y" : "") + "\x1b[?62;22c");
+  if (!Shows(t, kIntro)) return Fail(t, "no start");
+  if (answers) {
+    if (!ReadUntil(t, [](const std::string& s) { return s.find(kMouseOn) != std::string::npos; }))
+      return Fail(t, "the answer did not turn the mouse on");
+    if (!Steps(t, {{SgrClick(40, 5), kIntroPage2}})) return false;
+  } else if (!Steps(t, {{kEsc, kMainMenu}})) {
+    return false;
+  }
+  if (!answers && t.seen.find(kMouseOn) != std::string::npos)
+    return Fail(t, "the mouse was asked for without an answer");
+  if (!Steps(t, {{answers ? kEnter : "", kMainMenu}, {kEsc, kFarewell}})) return false;
+  if (!EndsWith(t, false, 0)) return false;
+  return !answers || TurnedOff(t);
+}
+
+const pm::test::PtyCase kCases[] = {
+    {"clicks_as_keys", ClicksAsKeys},
+    {"older_forms", OlderFormsRead},
+    {"reports_no_keys", ReportsAreNoKeys},
+    {"sigterm", SigtermTurnsOff},
+    {"ctrl_c", CtrlCTurnsOff},
+    {"suspend", SuspendTurnsOffAndOnAgain},
+    {"no_mouse_option", [](const char* p) { return LeftToTheTerminal(p, {"--no-mouse"}, {}); }},
+    {"no_mouse_setting",
+     [](const char* p) {
+       return LeftToTheTerminal(p, {}, {{"POSTMACHINE_NO_MOUSE", "1"}});
+     }},
+    {"asked_answered", [](const char* p) { return AskedOfTheTerminal(p, true); }},
+    {"asked_unanswered", [](const char* p) { return AskedOfTheTerminal(p, false); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return pm::test::RunNamedCase(argc, argv, kCases);
+}
