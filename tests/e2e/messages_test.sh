@@ -91,7 +91,7 @@ koi8r_said() {
   fi
 }
 # STREAM|ARGS|THE LINE, read back from KOI8-R.
-for row in "out|--help|использование: postmachine [--] [ФАЙЛ]" \
+for row in "out|--help|использование: postmachine [--no-mouse] [--] [ФАЙЛ]" \
            "err|$work/one.pmc|postmachine: стандартный ввод и вывод должны быть терминалом" \
            "err|$work/code.pmc|postmachine: $work/code.pmc:3: код 7 -- не число от 1 до 6" \
            "err|--help|postmachine: стандартный вывод: На устройстве не осталось свободного места"; do
