@@ -32,6 +32,11 @@
   // runs): the program makes the same waits in the same order, each passes sooner.
   const CLOCK_SCALE = Number(window.postmachineClockScale) > 0 ? Number(window.postmachineClockScale) : 1;
   const now = () => performance.now() * CLOCK_SCALE;
+  // The grid's glyphs from the bitmap font (web/bitmap_font.js), unless it is missing or the
+  // page is told to draw with the system's font (postmachineVectorFont, set before this
+  // script runs: the benchmark's reference), which it does too where no size of the bitmap
+  // font fits the window.
+  const BITMAP_FONT = window.postmachineVectorFont ? null : window.PostMachineBitmapFont || null;
 
   // The 16 text-mode colours, in text-mode order: blue is 1, red is 4.
   const PALETTE = [
@@ -85,7 +90,10 @@
   const portraitPhone = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
   const phoneSideways = window.matchMedia('(orientation: landscape) and (max-height: 600px)');
   const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
-  const painter = canvas.getContext('2d', { alpha: false });
+  const screenPainter = canvas.getContext('2d', { alpha: false });
+  // What paintCell draws into and in which half of the blink: the canvas as the blink goes,
+  // or a picture of the grid (see picture()).
+  let painter = screenPainter;
 
   const cells = buildGrid();
   const glyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
@@ -227,7 +235,7 @@
 
   // ---- The picture: every cell on whole device pixels ----
 
-  function paintCell(index) {
+  function paintCell(index, dark = blinkDark) {
     if (!cell) return;
     const x = (index % COLUMNS) * cell.width;
     const y = Math.floor(index / COLUMNS) * cell.height;
@@ -235,10 +243,12 @@
     painter.fillStyle = PALETTE[(attr >> 4) & 7];
     painter.fillRect(x, y, cell.width, cell.height);
     const foreground = PALETTE[attr & 15];
-    if (!(blinkDark && (attr & 128))) {
-      paintGlyph(glyphs[index], x, y, foreground, PALETTE[(attr >> 4) & 7]);
+    if (!(dark && (attr & 128))) {
+      const byte = cell.bitmap ? BITMAP_FONT.byteOf(glyphs[index]) : undefined;
+      if (byte !== undefined) BITMAP_FONT.draw(painter, cell.bitmap, byte, foreground, x, y);
+      else paintGlyph(glyphs[index], x, y, foreground, PALETTE[(attr >> 4) & 7]);
     }
-    if (index === cursorIndex && !blinkDark) {
+    if (index === cursorIndex && !dark) {
       painter.fillStyle = foreground;
       painter.fillRect(x, y + cell.height - cell.cursor, cell.width, cell.cursor);
     }
@@ -344,8 +354,17 @@
     };
   }
 
-  function paintAll() {
-    for (let i = 0; i < cells.length; ++i) paintCell(i);
+  function paintAll(dark = blinkDark) {
+    for (let i = 0; i < cells.length; ++i) paintCell(i, dark);
+  }
+
+  // A painter's settings for the grid: the system font's, for glyphs drawn as text, and no
+  // smoothing, so that the bitmap font's pixels are scaled as whole squares.
+  function setUpPainter(context) {
+    context.font = cell.fontPx + 'px ' + FONT_FAMILY;
+    context.textAlign = 'center';
+    context.textBaseline = 'alphabetic';
+    context.imageSmoothingEnabled = false;
   }
 
   // ---- Keys ----
@@ -657,7 +676,9 @@
     const side = keysBeside ? keyRow.offsetWidth : 0;
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
     const roomHeight = Math.floor(window.innerHeight * ratio - (hasTouch ? below * ratio : belowRoom(below, ratio)));
-    const size = cellFor(roomWidth, roomHeight, phoneUpright);
+    const tallest = MAX_CELL_HEIGHT_CSS_PX * ratio;
+    const bitmap = BITMAP_FONT && BITMAP_FONT.pick(roomWidth, roomHeight, phoneUpright, tallest);
+    const size = bitmap ? { width: bitmap.width, height: bitmap.height } : cellFor(roomWidth, roomHeight, phoneUpright);
     const font = fontCell();
     const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));
     cell = {
@@ -667,7 +688,11 @@
       cursor: Math.max(1, Math.round(size.height * CURSOR_SHARE)),
       baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),
       fontPx,
+      bitmap,
     };
+    // Which font draws the grid, for the tests: "bitmap WxH*N" (the font's size, its scale)
+    // or "vector".
+    canvas.dataset.font = bitmap ? `bitmap ${bitmap.fontWidth}x${bitmap.fontHeight}*${bitmap.scale}` : 'vector';
     const gridWidth = COLUMNS * size.width, gridHeight = ROWS * size.height;
     // The grid's corner on a whole device pixel too, else the browser resamples the picture.
     const left = keysBeside ? 0 : Math.max(0, Math.floor((Math.floor((view.clientWidth - side) * ratio) - gridWidth) / 2));
@@ -710,9 +735,7 @@
       painter.fillStyle = PALETTE[0];
       painter.fillRect(0, 0, width.device, height.device);
       painter.translate(FRAME_PX, FRAME_PX);
-      painter.font = cell.fontPx + 'px ' + FONT_FAMILY;
-      painter.textAlign = 'center';
-      painter.textBaseline = 'alphabetic';
+      setUpPainter(painter);
       paintAll();
     }
   }
@@ -736,12 +759,20 @@
     placeScreen();
   }
 
-  // The grid alone, without the canvas's frame, as a PNG.
+  // The grid alone, without the canvas's frame, as a PNG: drawn anew with the blinking text
+  // and the cursor shown, whatever half of the blink the screen is in, so that a screen that
+  // stays the same gives the same picture every time.
   function picture() {
     const copy = document.createElement('canvas');
     copy.width = COLUMNS * cell.width;
     copy.height = ROWS * cell.height;
-    copy.getContext('2d').drawImage(canvas, -FRAME_PX, -FRAME_PX);
+    painter = copy.getContext('2d', { alpha: false });
+    try {
+      setUpPainter(painter);
+      paintAll(false);
+    } finally {
+      painter = screenPainter;
+    }
     return new Promise((resolve) => copy.toBlob(resolve, 'image/png'));
   }
 
