@@ -2,7 +2,7 @@
 // web/embed_font.py), in the sizes the font comes in, each scaled by a whole number only, so
 // that every pixel of a glyph is a square of whole device pixels and every pixel of the
 // picture one of the screen's colours. web/screen.js picks a size with pick() and draws a
-// cell with one fill and one drawImage from the atlas of the cell's foreground colour.
+// cell with one drawImage from the atlas of the cell's two colours.
 'use strict';
 
 (function () {
@@ -24,11 +24,7 @@
     const raw = atob(size.bits);
     const bits = new Uint8Array(raw.length);
     for (let i = 0; i < raw.length; ++i) bits[i] = raw.charCodeAt(i);
-    const rowBytes = Math.ceil(size.width / 8), glyphBytes = rowBytes * size.height;
-    // Glyphs without a pixel (the spaces) need no drawImage.
-    const blank = Array.from({ length: 256 }, (_, byte) =>
-      bits.subarray(byte * glyphBytes, (byte + 1) * glyphBytes).every((b) => b === 0));
-    return { width: size.width, height: size.height, rowBytes, bits, blank };
+    return { width: size.width, height: size.height, rowBytes: Math.ceil(size.width / 8), bits };
   });
 
   // Is the pixel (x, y) of the byte's glyph in size `size` (an index into sizes) set?
@@ -101,13 +97,30 @@
     return atlas;
   }
 
-  // Draws the glyph of `byte` in `colour` into `painter` at (x, y), `pick`'s cell `chosen`:
-  // the atlas's pixels scaled by its whole number, each a square, with no smoothing (the
-  // painter's imageSmoothingEnabled is the caller's to turn off, with its other settings).
-  function draw(painter, chosen, byte, colour, x, y) {
+  // The glyphs of one size in one colour on another, opaque: a cell is then one drawImage.
+  function pairAtlasOf(size, colour, background) {
+    const key = size + ' ' + colour + ' ' + background;
+    let atlas = atlases.get(key);
+    if (atlas) return atlas;
+    const glyphs = atlasOf(size, colour);
+    atlas = document.createElement('canvas');
+    atlas.width = glyphs.width;
+    atlas.height = glyphs.height;
+    const context = atlas.getContext('2d', { alpha: false });
+    context.fillStyle = background;
+    context.fillRect(0, 0, atlas.width, atlas.height);
+    context.drawImage(glyphs, 0, 0);
+    atlases.set(key, atlas);
+    return atlas;
+  }
+
+  // Draws the cell of `byte` in `colour` on `background` into `painter` at (x, y), `pick`'s
+  // cell `chosen`: the atlas's pixels scaled by its whole number, each a square, with no
+  // smoothing (the painter's imageSmoothingEnabled is the caller's to turn off, with its
+  // other settings).
+  function draw(painter, chosen, byte, colour, background, x, y) {
     const s = sizes[chosen.size];
-    if (s.blank[byte]) return;
-    painter.drawImage(atlasOf(chosen.size, colour), (byte % ATLAS_COLUMNS) * s.width,
+    painter.drawImage(pairAtlasOf(chosen.size, colour, background), (byte % ATLAS_COLUMNS) * s.width,
         Math.floor(byte / ATLAS_COLUMNS) * s.height, s.width, s.height, x, y, chosen.width, chosen.height);
   }
 

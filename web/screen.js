@@ -240,13 +240,15 @@
     const x = (index % COLUMNS) * cell.width;
     const y = Math.floor(index / COLUMNS) * cell.height;
     const attr = attrs[index];
-    painter.fillStyle = PALETTE[(attr >> 4) & 7];
-    painter.fillRect(x, y, cell.width, cell.height);
-    const foreground = PALETTE[attr & 15];
-    if (!(dark && (attr & 128))) {
-      const byte = cell.bitmap ? BITMAP_FONT.byteOf(glyphs[index]) : undefined;
-      if (byte !== undefined) BITMAP_FONT.draw(painter, cell.bitmap, byte, foreground, x, y);
-      else paintGlyph(glyphs[index], x, y, foreground, PALETTE[(attr >> 4) & 7]);
+    const foreground = PALETTE[attr & 15], background = PALETTE[(attr >> 4) & 7];
+    const shown = !(dark && (attr & 128));
+    const byte = cell.bitmap ? BITMAP_FONT.byteOf(shown ? glyphs[index] : 0x20) : undefined;
+    if (byte !== undefined) {
+      BITMAP_FONT.draw(painter, cell.bitmap, byte, foreground, background, x, y);
+    } else {
+      painter.fillStyle = background;
+      painter.fillRect(x, y, cell.width, cell.height);
+      if (shown) paintGlyph(glyphs[index], x, y, foreground, background);
     }
     if (index === cursorIndex && !dark) {
       painter.fillStyle = foreground;
