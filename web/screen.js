@@ -219,7 +219,7 @@
     glyphs[index] = glyph;
     attrs[index] = attr;
     const span = cells[index];
-    span.firstChild.data = String.fromCodePoint(glyph);
+    span.textContent = String.fromCodePoint(glyph);
     span.className = classOf(index, attr);
     paintCell(index);
   }
