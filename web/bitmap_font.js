@@ -1,8 +1,9 @@
 // The grid's font: Terminus's code page 866 glyphs (font.js, written at build time by
 // web/embed_font.py), in the sizes the font comes in, each scaled by a whole number only, so
 // that every pixel of a glyph is a square of whole device pixels and every pixel of the
-// picture one of the screen's colours. web/screen.js picks a size with pick() and draws a
-// cell with one drawImage from the atlas of the cell's two colours.
+// picture one of the screen's colours. web/screen.js picks a size with pick(), writes the
+// cells into the grid's pixels (surface, drawCell) and puts the changed ones into the canvas
+// (flush).
 'use strict';
 
 (function () {
@@ -10,8 +11,6 @@
   if (!font) return;
   const COLUMNS = 80;
   const ROWS = 25;
-  // The atlas: the 256 glyphs in 16 rows of 16, at the font's own size.
-  const ATLAS_COLUMNS = 16;
 
   // The byte of the code page that draws a code point: the program hands the page the code
   // point each cell's byte stands for (kCp866Glyph in src/platform/cp866.h, the table
@@ -54,78 +53,77 @@
     return best;
   }
 
-  // The glyphs of one size in white on nothing (alpha 0 or 255, no other), made once.
-  const masks = new Map();
-  function maskOf(size) {
-    if (masks.has(size)) return masks.get(size);
-    const s = sizes[size];
-    const canvas = document.createElement('canvas');
-    canvas.width = ATLAS_COLUMNS * s.width;
-    canvas.height = (256 / ATLAS_COLUMNS) * s.height;
-    const context = canvas.getContext('2d');
-    const image = context.createImageData(canvas.width, canvas.height);
+  // Each glyph's rows as numbers, the leftmost pixel in the row's top bit (width bits).
+  const rowsOf = sizes.map((s, size) => {
+    const rows = new Uint16Array(256 * s.height);
     for (let byte = 0; byte < 256; ++byte) {
-      const x0 = (byte % ATLAS_COLUMNS) * s.width, y0 = Math.floor(byte / ATLAS_COLUMNS) * s.height;
       for (let y = 0; y < s.height; ++y) {
-        for (let x = 0; x < s.width; ++x) {
-          if (!pixel(size, byte, x, y)) continue;
-          image.data.fill(255, ((y0 + y) * canvas.width + x0 + x) * 4, ((y0 + y) * canvas.width + x0 + x + 1) * 4);
-        }
+        let row = 0;
+        for (let x = 0; x < s.width; ++x) row = (row << 1) | pixel(size, byte, x, y);
+        rows[byte * s.height + y] = row;
       }
     }
-    context.putImageData(image, 0, 0);
-    masks.set(size, canvas);
-    return canvas;
+    return rows;
+  });
+
+  // A colour '#rrggbb' as the 32 bits of an opaque pixel of an ImageData on this machine.
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  function pixelOf(colour) {
+    const value = parseInt(colour.slice(1), 16);
+    const r = value >> 16, g = (value >> 8) & 255, b = value & 255;
+    return (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) : ((r << 24) | (g << 16) | (b << 8) | 255)) >>> 0;
   }
 
-  // The glyphs of one size in one colour, on nothing: made when the colour is first drawn.
-  const atlases = new Map();
-  function atlasOf(size, colour) {
-    const key = size + ' ' + colour;
-    let atlas = atlases.get(key);
-    if (atlas) return atlas;
-    const mask = maskOf(size);
-    atlas = document.createElement('canvas');
-    atlas.width = mask.width;
-    atlas.height = mask.height;
-    const context = atlas.getContext('2d');
-    context.drawImage(mask, 0, 0);
-    context.globalCompositeOperation = 'source-in';
-    context.fillStyle = colour;
-    context.fillRect(0, 0, atlas.width, atlas.height);
-    atlases.set(key, atlas);
-    return atlas;
+  // The grid's pixels, `pick`'s cell `chosen` by 80x25 cells: the cells are written into
+  // them pixel by pixel, each of the font's pixels a square of whole pixels, and go to the
+  // canvas with one putImageData of what changed (flush). A cell written so costs a few
+  // hundred stores; a drawImage per cell costs the canvas several times that, in software
+  // rendering most of all.
+  function surface(chosen) {
+    const width = COLUMNS * chosen.width, height = ROWS * chosen.height;
+    const image = new ImageData(width, height);
+    return { chosen, width, height, image, pixels: new Uint32Array(image.data.buffer), dirty: null };
   }
 
-  // The glyphs of one size in one colour on another, opaque: a cell is then one drawImage.
-  function pairAtlasOf(size, colour, background) {
-    const key = size + ' ' + colour + ' ' + background;
-    let atlas = atlases.get(key);
-    if (atlas) return atlas;
-    const glyphs = atlasOf(size, colour);
-    atlas = document.createElement('canvas');
-    atlas.width = glyphs.width;
-    atlas.height = glyphs.height;
-    const context = atlas.getContext('2d', { alpha: false });
-    context.fillStyle = background;
-    context.fillRect(0, 0, atlas.width, atlas.height);
-    context.drawImage(glyphs, 0, 0);
-    atlases.set(key, atlas);
-    return atlas;
+  // Writes the glyph of `byte` in `colour` on `background` at the cell's corner (x, y), with
+  // the bottom `cursor` pixel rows in the foreground (0: no cursor).
+  function drawCell(target, byte, colour, background, x, y, cursor) {
+    const { chosen, pixels, width } = target;
+    const s = sizes[chosen.size], rows = rowsOf[chosen.size], scale = chosen.scale;
+    const fg = pixelOf(colour), bg = pixelOf(background);
+    const top = s.width - 1;
+    for (let fy = 0; fy < s.height; ++fy) {
+      const bits = rows[byte * s.height + fy];
+      const start = (y + fy * scale) * width + x;
+      let at = start;
+      for (let fx = top; fx >= 0; --fx) {
+        const c = (bits >> fx) & 1 ? fg : bg;
+        for (let i = 0; i < scale; ++i) pixels[at++] = c;
+      }
+      for (let r = 1; r < scale; ++r) pixels.copyWithin(start + r * width, start, at);
+    }
+    for (let r = chosen.height - cursor; r < chosen.height; ++r) {
+      pixels.fill(fg, (y + r) * width + x, (y + r) * width + x + chosen.width);
+    }
+    const d = target.dirty;
+    if (!d) target.dirty = { x0: x, y0: y, x1: x + chosen.width, y1: y + chosen.height };
+    else {
+      d.x0 = Math.min(d.x0, x); d.y0 = Math.min(d.y0, y);
+      d.x1 = Math.max(d.x1, x + chosen.width); d.y1 = Math.max(d.y1, y + chosen.height);
+    }
   }
 
-  // Draws the cell of `byte` in `colour` on `background` into `painter` at (x, y), `pick`'s
-  // cell `chosen`: the atlas's pixels scaled by its whole number, each a square, with no
-  // smoothing (the painter's imageSmoothingEnabled is the caller's to turn off, with its
-  // other settings).
-  function draw(painter, chosen, byte, colour, background, x, y) {
-    const s = sizes[chosen.size];
-    painter.drawImage(pairAtlasOf(chosen.size, colour, background), (byte % ATLAS_COLUMNS) * s.width,
-        Math.floor(byte / ATLAS_COLUMNS) * s.height, s.width, s.height, x, y, chosen.width, chosen.height);
+  // Puts what changed since the last flush into `painter`, the grid's corner at (left, top)
+  // of its canvas (putImageData ignores the painter's transform).
+  function flush(target, painter, left, top) {
+    const d = target.dirty;
+    if (!d) return;
+    target.dirty = null;
+    painter.putImageData(target.image, left, top, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
   }
 
   window.PostMachineBitmapFont = {
-    pick, draw, pixel,
+    pick, surface, drawCell, flush, pixel,
     byteOf: (code) => byteOf.get(code),
     sizes: sizes.map(({ width, height }) => ({ width, height })),
   };

@@ -235,21 +235,25 @@
 
   // ---- The picture: every cell on whole device pixels ----
 
-  function paintCell(index, dark = blinkDark) {
+  // In the bitmap font a cell goes into the grid's pixels (`pixels`, web/bitmap_font.js),
+  // which flushPixels() puts into the canvas; in the system's font it is painted at once.
+  function paintCell(index, dark = blinkDark, pixels = cell && cell.pixels) {
     if (!cell) return;
     const x = (index % COLUMNS) * cell.width;
     const y = Math.floor(index / COLUMNS) * cell.height;
     const attr = attrs[index];
     const foreground = PALETTE[attr & 15], background = PALETTE[(attr >> 4) & 7];
     const shown = !(dark && (attr & 128));
-    const byte = cell.bitmap ? BITMAP_FONT.byteOf(shown ? glyphs[index] : 0x20) : undefined;
+    const byte = pixels ? BITMAP_FONT.byteOf(shown ? glyphs[index] : 0x20) : undefined;
     if (byte !== undefined) {
-      BITMAP_FONT.draw(painter, cell.bitmap, byte, foreground, background, x, y);
-    } else {
-      painter.fillStyle = background;
-      painter.fillRect(x, y, cell.width, cell.height);
-      if (shown) paintGlyph(glyphs[index], x, y, foreground, background);
+      const cursor = index === cursorIndex && !dark ? cell.cursor : 0;
+      BITMAP_FONT.drawCell(pixels, byte, foreground, background, x, y, cursor);
+      if (pixels === cell.pixels) flushSoon();
+      return;
     }
+    painter.fillStyle = background;
+    painter.fillRect(x, y, cell.width, cell.height);
+    if (shown) paintGlyph(glyphs[index], x, y, foreground, background);
     if (index === cursorIndex && !dark) {
       painter.fillStyle = foreground;
       painter.fillRect(x, y + cell.height - cell.cursor, cell.width, cell.cursor);
@@ -356,8 +360,21 @@
     };
   }
 
-  function paintAll(dark = blinkDark) {
-    for (let i = 0; i < cells.length; ++i) paintCell(i, dark);
+  function paintAll(dark = blinkDark, pixels = cell && cell.pixels) {
+    for (let i = 0; i < cells.length; ++i) paintCell(i, dark, pixels);
+  }
+
+  // The cells written into the grid's pixels since the last flush, into the canvas: when the
+  // program waits (it has drawn what it had to), and at the next frame at the latest.
+  let flushFrame = 0;
+  function flushPixels() {
+    if (flushFrame) cancelAnimationFrame(flushFrame);
+    flushFrame = 0;
+    if (cell && cell.pixels) BITMAP_FONT.flush(cell.pixels, screenPainter, FRAME_PX, FRAME_PX);
+  }
+
+  function flushSoon() {
+    if (!flushFrame) flushFrame = requestAnimationFrame(flushPixels);
   }
 
   // A painter's settings for the grid: the system font's, for glyphs drawn as text, and no
@@ -524,6 +541,7 @@
   // queued. Timers of a hidden tab are slowed by the browser; the deadline is checked again
   // when the tab shows, so a wait never outlasts its time by more than the browser forces.
   function wait(ms, untilKey, resolve) {
+    flushPixels();
     // The text rows and the live region only where the screen has settled, at a key wait:
     // the sweep's and a run's timed pauses, a frame each, are not laid out twice.
     if (untilKey) {
@@ -582,6 +600,7 @@
     for (let i = 0; i < cells.length; ++i) {
       if ((attrs[i] & 128) || i === cursorIndex) paintCell(i);
     }
+    flushPixels();
   }
 
   function toggleBlink() {
@@ -691,6 +710,7 @@
       baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),
       fontPx,
       bitmap,
+      pixels: bitmap ? BITMAP_FONT.surface(bitmap) : null,
     };
     // Which font draws the grid, for the tests: "bitmap WxH*N" (the font's size, its scale)
     // or "vector".
@@ -739,6 +759,7 @@
       painter.translate(FRAME_PX, FRAME_PX);
       setUpPainter(painter);
       paintAll();
+      flushPixels();
     }
   }
 
@@ -771,7 +792,9 @@
     painter = copy.getContext('2d', { alpha: false });
     try {
       setUpPainter(painter);
-      paintAll(false);
+      const pixels = cell.bitmap ? BITMAP_FONT.surface(cell.bitmap) : null;
+      paintAll(false, pixels);
+      if (pixels) BITMAP_FONT.flush(pixels, painter, 0, 0);
     } finally {
       painter = screenPainter;
     }
