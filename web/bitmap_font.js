@@ -68,7 +68,14 @@
 
   // A colour '#rrggbb' as the 32 bits of an opaque pixel of an ImageData on this machine.
   const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const pixelCache = new Map();
   function pixelOf(colour) {
+    let known = pixelCache.get(colour);
+    if (known === undefined) pixelCache.set(colour, known = pixelFrom(colour));
+    return known;
+  }
+
+  function pixelFrom(colour) {
     const value = parseInt(colour.slice(1), 16);
     const r = value >> 16, g = (value >> 8) & 255, b = value & 255;
     return (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) : ((r << 24) | (g << 16) | (b << 8) | 255)) >>> 0;
@@ -96,9 +103,13 @@
       const bits = rows[byte * s.height + fy];
       const start = (y + fy * scale) * width + x;
       let at = start;
-      for (let fx = top; fx >= 0; --fx) {
-        const c = (bits >> fx) & 1 ? fg : bg;
-        for (let i = 0; i < scale; ++i) pixels[at++] = c;
+      if (scale === 1) {
+        for (let fx = top; fx >= 0; --fx) pixels[at++] = (bits >> fx) & 1 ? fg : bg;
+      } else {
+        for (let fx = top; fx >= 0; --fx) {
+          const c = (bits >> fx) & 1 ? fg : bg;
+          for (let i = 0; i < scale; ++i) pixels[at++] = c;
+        }
       }
       for (let r = 1; r < scale; ++r) pixels.copyWithin(start + r * width, start, at);
     }
