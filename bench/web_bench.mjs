@@ -1,6 +1,8 @@
 // The page's own figures for `make bench`: how long the page takes from a key event to the
 // changed cells being in the page, and to the frame that shows them, against one animation
-// frame measured in the same run; how long it takes to refuse a link whose catalogue
+// frame measured in the same run; how long whole new screens and the opening sweep take in the
+// grid's bitmap font and, as the reference, in the system's font, at the CPU's speed and
+// slowed four times; how long it takes to refuse a link whose catalogue
 // inflates past the reader's 1 MiB, up to 1 GiB; and what the page in one file weighs.
 //
 // Usage: POSTMACHINE_WEB_DIR=build-web node bench/web_bench.mjs
@@ -111,6 +113,85 @@ async function measure() {
   return { frames, pointer, editor };
 }
 
+// Whole new screens and the opening sweep, drawn in the bitmap font or (`vector`) in the
+// system's font with fillText, the drawing the page had before and keeps for windows too small
+// for the bitmap font, at the CPU's own speed or slowed `throttle` times (chromium's CPU
+// throttling, as a slow phone or laptop): the sweep from its first cell to the frame after the
+// introduction's first wait for a key (80 columns with a 10 ms pause after each: 0.8 s at the
+// least), and key to next frame for the introduction to the main menu (ESC, once per load),
+// the main menu to its help (F1) and the help back to the menu (ESC).
+const LOADS = QUICK ? 1 : 5;
+const HELP_ROUNDS = QUICK ? 2 : 12;
+
+// Put in before the page's scripts: the font to draw with, and the stamps of watchKeys() and
+// of the sweep, on PostMachinePage as screen.js sets it.
+function stampScreens(vector) {
+  window.postmachineVectorFont = vector;
+  window.benchLog = [];
+  window.benchSweep = {};
+  let page = null;
+  Object.defineProperty(window, 'PostMachinePage', {
+    configurable: true,
+    get: () => page,
+    set(value) {
+      page = value;
+      let pending = null;
+      document.addEventListener('keydown', (event) => { pending = { at: event.timeStamp, drawn: 0 }; }, true);
+      const drawCell = value.drawCell, wait = value.wait;
+      value.drawCell = (...args) => {
+        if (window.benchSweep.start === undefined) window.benchSweep.start = performance.now();
+        drawCell(...args);
+        if (pending) ++pending.drawn;
+      };
+      value.wait = (ms, untilKey, resolve) => {
+        if (untilKey && window.benchSweep.start !== undefined && window.benchSweep.drawnAt === undefined) {
+          window.benchSweep.drawnAt = performance.now();
+          requestAnimationFrame(() => { window.benchSweep.frameAt = performance.now(); });
+        }
+        if (pending && pending.drawn > 0) {
+          const done = pending;
+          pending = null;
+          done.drawnAt = performance.now();
+          requestAnimationFrame(() => {
+            done.frameAt = performance.now();
+            window.benchLog.push(done);
+          });
+        }
+        return wait(ms, untilKey, resolve);
+      };
+    },
+  });
+}
+
+async function measureScreens(vector, throttle) {
+  const env = await startBrowser({ clockScale: 1 });
+  const sweep = [], intro = [], help = [], back = [];
+  let font = '';
+  for (let load = 0; load < LOADS; ++load) {
+    const program = await openAtIntro(env, {
+      url: pathToFileURL(ONE_FILE).href, viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1,
+      beforeLoad: async (page) => {
+        await page.addInitScript(stampScreens, vector);
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+      },
+    });
+    await program.page.waitForFunction(() => window.benchSweep.frameAt !== undefined);
+    const swept = await program.page.evaluate(() => window.benchSweep);
+    sweep.push(swept.frameAt - swept.start);
+    font = await program.page.evaluate(() => document.getElementById('pixels').dataset.font);
+    await program.page.evaluate(() => window.benchLog.splice(0));
+    intro.push(...(await pressAll(program, ['Esc'])).frame);
+    for (let round = 0; round < HELP_ROUNDS; ++round) {
+      help.push(...(await pressAll(program, ['F1'])).frame);
+      back.push(...(await pressAll(program, ['Esc'])).frame);
+    }
+    await program.close();
+  }
+  await env.close();
+  return { vector, throttle, font, sweep, intro, help, back };
+}
+
 // The link fragment of `size` bytes of comment lines, deflated as a stream: a gigabyte is
 // never held whole on this side either.
 async function bombFragment(size) {
@@ -199,6 +280,10 @@ const ms = (v) => v.toFixed(1);
 const pair = (values) => `${ms(percentile(values, 50))} / ${ms(percentile(values, 95))} ms`;
 
 const { frames, pointer, editor } = await measure();
+const screens = [];
+for (const throttle of [1, 4]) {
+  for (const vector of [false, true]) screens.push(await measureScreens(vector, throttle));
+}
 const refusals = await measureRefusals();
 const frame = percentile(frames, 50);
 const bytes = weight();
@@ -209,6 +294,16 @@ const rows = [
   [`page: Down/Up in the main menu, key to next frame (${pointer.frame.length})`, pair(pointer.frame), `${ms(frame)} ms (a frame)`],
   [`page: Right/Left in the editor, key to cells drawn (${editor.drawn.length})`, pair(editor.drawn), `${ms(frame)} ms (a frame)`],
   [`page: Right/Left in the editor, key to next frame (${editor.frame.length})`, pair(editor.frame), `${ms(frame)} ms (a frame)`],
+  ...screens.flatMap(({ vector, throttle, font, sweep, intro, help, back }) => {
+    const how = `${vector ? 'system font (fillText)' : 'bitmap font'}, CPU ${throttle}x`;
+    const budget = `${throttle === 1 ? 16.7 : 33} ms`;
+    return [
+      [`page: ${how}: opening sweep, first cell to frame (${sweep.length})`, pair(sweep), `800 ms (${font})`],
+      [`page: ${how}: intro to menu (ESC), key to frame (${intro.length})`, pair(intro), budget],
+      [`page: ${how}: menu to help (F1), key to frame (${help.length})`, pair(help), budget],
+      [`page: ${how}: help to menu (ESC), key to frame (${back.length})`, pair(back), budget],
+    ];
+  }),
   ...refusals.flatMap(({ what, linkBytes, own, whole }) => [
     [`page: link inflating to ${what}, hashchange to refusal (${own.length})`, pair(own), `link of ${linkBytes} B`],
     [`page: link inflating to ${what}, address to refusal (${whole.length})`, pair(whole), `link of ${linkBytes} B`]]),

@@ -71,6 +71,8 @@ declare -A check=(
   [python3]="have /usr/bin/python3"
   # The workbook tests read what --xlsx wrote as a spreadsheet program would.
   [python3-openpyxl]="have /usr/lib/python3/dist-packages/openpyxl/__init__.py"
+  # The page's grid font: Terminus in code page 866, as PCF bitmaps (web/embed_font.py).
+  [xfonts-terminus-dos]="have /usr/share/fonts/X11/misc/ter-u16b_ibm866.pcf.gz"
   [appstream]="command -v appstreamcli"
   [desktop-file-utils]="command -v desktop-file-validate"
   [shared-mime-info]="command -v update-mime-database"
@@ -79,14 +81,15 @@ declare -A check=(
 # What each target needs; the README's table of them is checked against this.
 build="g++ cmake ninja-build pkg-config gettext libncurses-dev libasound2-dev libxlsxwriter-dev
        zlib1g-dev"
-web="cmake ninja-build gettext emscripten"
+# python3 runs web/embed_font.py, which puts xfonts-terminus-dos's glyphs into the page.
+web="cmake ninja-build gettext emscripten python3 xfonts-terminus-dos"
 declare -A profile=(
   [build]="$build"
   [web]="$web"
-  [install]="$build emscripten"
+  [install]="$build emscripten python3 xfonts-terminus-dos"
   # debian/control's Build-Depends and Build-Depends-Indep, the tests' among them, the
   # build essentials dpkg-buildpackage takes for granted, and the tools.
-  [deb]="$build build-essential emscripten libgtest-dev ncurses-term dpkg-dev debhelper lintian"
+  [deb]="$build build-essential emscripten python3 xfonts-terminus-dos libgtest-dev ncurses-term dpkg-dev debhelper lintian"
   [sanitize]="$build libgtest-dev clang libclang-rt-dev"
   [release]="$build libgtest-dev clang"
   # make check: the unit, screen and end-to-end tests, without the page, the packages, the
@@ -95,8 +98,8 @@ declare -A profile=(
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
-          shared-mime-info python3 python3-openpyxl"
-  [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
+          shared-mime-info python3 python3-openpyxl xfonts-terminus-dos"
+  [bench]="$build emscripten python3 xfonts-terminus-dos libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.
 declare -A uses_npm=([test]=1 [bench]=1)

@@ -1,5 +1,5 @@
 # Writes OUTPUT: BUILT_DIR/index.html (the page with its address set) with its styles, its
-# scripts (BUILT_DIR/examples.js among them) and PROGRAM (the program built with its
+# scripts (BUILT_DIR/examples.js and BUILT_DIR/font.js among them) and PROGRAM (the program built with its
 # WebAssembly inside) put in place of the files it names, so the page needs no other file and
 # opens from disk.
 function(read_inline file tag out)
@@ -29,8 +29,12 @@ read_inline("${SOURCE_DIR}/catalogue.js" script catalogue_script)
 read_inline("${SOURCE_DIR}/check.css" style check_css)
 read_inline("${SOURCE_DIR}/check.js" script check_script)
 read_inline("${BUILT_DIR}/examples.js" script examples_script)
+read_inline("${BUILT_DIR}/font.js" script font_script)
+read_inline("${SOURCE_DIR}/bitmap_font.js" script bitmap_font_script)
 read_inline("${PROGRAM}" script program)
 put_in("<link rel=\"stylesheet\" href=\"screen.css\">" "<style>\n${css}</style>")
+put_in("<script src=\"font.js\"></script>" "<script>\n${font_script}</script>")
+put_in("<script src=\"bitmap_font.js\"></script>" "<script>\n${bitmap_font_script}</script>")
 put_in("<script src=\"screen.js\"></script>" "<script>\n${script}</script>")
 put_in("<script src=\"pointer.js\"></script>" "<script>\n${pointer_script}</script>")
 put_in("<link rel=\"stylesheet\" href=\"catalogue.css\">" "<style>\n${catalogue_css}</style>")

@@ -36,6 +36,11 @@
   // runs): the program makes the same waits in the same order, each passes sooner.
   const CLOCK_SCALE = Number(window.postmachineClockScale) > 0 ? Number(window.postmachineClockScale) : 1;
   const now = () => performance.now() * CLOCK_SCALE;
+  // The grid's glyphs from the bitmap font (web/bitmap_font.js), unless it is missing or the
+  // page is told to draw with the system's font (postmachineVectorFont, set before this
+  // script runs: the benchmark's reference), which it does too where no size of the bitmap
+  // font fits the window.
+  const BITMAP_FONT = window.postmachineVectorFont ? null : window.PostMachineBitmapFont || null;
 
   // The 16 text-mode colours, in text-mode order: blue is 1, red is 4.
   const PALETTE = [
@@ -89,7 +94,10 @@
   const portraitPhone = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
   const phoneSideways = window.matchMedia('(orientation: landscape) and (max-height: 600px)');
   const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
-  const painter = canvas.getContext('2d', { alpha: false });
+  const screenPainter = canvas.getContext('2d', { alpha: false });
+  // What paintCell draws into and in which half of the blink: the canvas as the blink goes,
+  // or a picture of the grid (see picture()).
+  let painter = screenPainter;
 
   const cells = buildGrid();
   const glyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
@@ -240,18 +248,26 @@
 
   // ---- The picture: every cell on whole device pixels ----
 
-  function paintCell(index) {
+  // In the bitmap font a cell goes into the grid's pixels (`pixels`, web/bitmap_font.js),
+  // which flushPixels() puts into the canvas; in the system's font it is painted at once.
+  function paintCell(index, dark = blinkDark, pixels = cell && cell.pixels) {
     if (!cell) return;
     const x = (index % COLUMNS) * cell.width;
     const y = Math.floor(index / COLUMNS) * cell.height;
     const attr = attrs[index];
-    painter.fillStyle = PALETTE[(attr >> 4) & 7];
-    painter.fillRect(x, y, cell.width, cell.height);
-    const foreground = PALETTE[attr & 15];
-    if (!(blinkDark && (attr & 128))) {
-      paintGlyph(glyphs[index], x, y, foreground, PALETTE[(attr >> 4) & 7]);
+    const foreground = PALETTE[attr & 15], background = PALETTE[(attr >> 4) & 7];
+    const shown = !(dark && (attr & 128));
+    const byte = pixels ? BITMAP_FONT.byteOf(shown ? glyphs[index] : 0x20) : undefined;
+    if (byte !== undefined) {
+      const cursor = index === cursorIndex && !dark ? cell.cursor : 0;
+      BITMAP_FONT.drawCell(pixels, byte, foreground, background, x, y, cursor);
+      if (pixels === cell.pixels) flushSoon();
+      return;
     }
-    if (index === cursorIndex && !blinkDark) {
+    painter.fillStyle = background;
+    painter.fillRect(x, y, cell.width, cell.height);
+    if (shown) paintGlyph(glyphs[index], x, y, foreground, background);
+    if (index === cursorIndex && !dark) {
       painter.fillStyle = foreground;
       painter.fillRect(x, y + cell.height - cell.cursor, cell.width, cell.cursor);
     }
@@ -357,8 +373,30 @@
     };
   }
 
-  function paintAll() {
-    for (let i = 0; i < cells.length; ++i) paintCell(i);
+  function paintAll(dark = blinkDark, pixels = cell && cell.pixels) {
+    for (let i = 0; i < cells.length; ++i) paintCell(i, dark, pixels);
+  }
+
+  // The cells written into the grid's pixels since the last flush, into the canvas: when the
+  // program waits (it has drawn what it had to), and at the next frame at the latest.
+  let flushFrame = 0;
+  function flushPixels() {
+    if (flushFrame) cancelAnimationFrame(flushFrame);
+    flushFrame = 0;
+    if (cell && cell.pixels) BITMAP_FONT.flush(cell.pixels, screenPainter, FRAME_PX, FRAME_PX);
+  }
+
+  function flushSoon() {
+    if (!flushFrame) flushFrame = requestAnimationFrame(flushPixels);
+  }
+
+  // A painter's settings for the grid: the system font's, for glyphs drawn as text, and no
+  // smoothing, so that the bitmap font's pixels are scaled as whole squares.
+  function setUpPainter(context) {
+    context.font = cell.fontPx + 'px ' + FONT_FAMILY;
+    context.textAlign = 'center';
+    context.textBaseline = 'alphabetic';
+    context.imageSmoothingEnabled = false;
   }
 
   // ---- Keys ----
@@ -533,6 +571,7 @@
   // queued. Timers of a hidden tab are slowed by the browser; the deadline is checked again
   // when the tab shows, so a wait never outlasts its time by more than the browser forces.
   function wait(ms, untilKey, resolve) {
+    flushPixels();
     // The text rows and the live region only where the screen has settled, at a key wait:
     // the sweep's and a run's timed pauses, a frame each, are not laid out twice.
     if (untilKey) {
@@ -591,6 +630,7 @@
     for (let i = 0; i < cells.length; ++i) {
       if ((attrs[i] & 128) || i === cursorIndex) paintCell(i);
     }
+    flushPixels();
   }
 
   function toggleBlink() {
@@ -722,7 +762,9 @@
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
     const roomHeight = Math.floor(window.innerHeight * ratio -
         (hasTouch ? below * ratio : belowRoom(below * ratio / zoom, ratio / zoom)));
-    const size = cellFor(roomWidth, roomHeight, phoneUpright);
+    const tallest = MAX_CELL_HEIGHT_CSS_PX * ratio;
+    const bitmap = BITMAP_FONT && BITMAP_FONT.pick(roomWidth, roomHeight, phoneUpright, tallest);
+    const size = bitmap ? { width: bitmap.width, height: bitmap.height } : cellFor(roomWidth, roomHeight, phoneUpright);
     const font = fontCell();
     const fontPx = Math.max(1, Math.min(size.width / font.width, size.height / (font.ascent + font.descent)));
     cell = {
@@ -732,7 +774,12 @@
       cursor: Math.max(1, Math.round(size.height * CURSOR_SHARE)),
       baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),
       fontPx,
+      bitmap,
+      pixels: bitmap ? BITMAP_FONT.surface(bitmap) : null,
     };
+    // Which font draws the grid, for the tests: "bitmap WxH*N" (the font's size, its scale)
+    // or "vector".
+    canvas.dataset.font = bitmap ? `bitmap ${bitmap.fontWidth}x${bitmap.fontHeight}*${bitmap.scale}` : 'vector';
     const gridWidth = COLUMNS * size.width, gridHeight = ROWS * size.height;
     // The grid's corner on a whole device pixel too, else the browser resamples the picture.
     const left = keysBeside ? 0 : Math.max(0, Math.floor((Math.floor((view.clientWidth - side) * ratio) - gridWidth) / 2));
@@ -775,10 +822,9 @@
       painter.fillStyle = PALETTE[0];
       painter.fillRect(0, 0, width.device, height.device);
       painter.translate(FRAME_PX, FRAME_PX);
-      painter.font = cell.fontPx + 'px ' + FONT_FAMILY;
-      painter.textAlign = 'center';
-      painter.textBaseline = 'alphabetic';
+      setUpPainter(painter);
       paintAll();
+      flushPixels();
     }
   }
 
@@ -801,12 +847,22 @@
     placeScreen();
   }
 
-  // The grid alone, without the canvas's frame, as a PNG.
+  // The grid alone, without the canvas's frame, as a PNG: drawn anew with the blinking text
+  // and the cursor shown, whatever half of the blink the screen is in, so that a screen that
+  // stays the same gives the same picture every time.
   function picture() {
     const copy = document.createElement('canvas');
     copy.width = COLUMNS * cell.width;
     copy.height = ROWS * cell.height;
-    copy.getContext('2d').drawImage(canvas, -FRAME_PX, -FRAME_PX);
+    painter = copy.getContext('2d', { alpha: false });
+    try {
+      setUpPainter(painter);
+      const pixels = cell.bitmap ? BITMAP_FONT.surface(cell.bitmap) : null;
+      paintAll(false, pixels);
+      if (pixels) BITMAP_FONT.flush(pixels, painter, 0, 0);
+    } finally {
+      painter = screenPainter;
+    }
     return new Promise((resolve) => copy.toBlob(resolve, 'image/png'));
   }
 

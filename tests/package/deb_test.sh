@@ -92,13 +92,16 @@ for test in check-examples first-screen; do
     "$root/usr/share/doc/postmachine/examples/tasks.pmc" 2>&1) || fail "debian/tests/$test: $said"
 done
 
-# The page handed round on its own says what of emscripten it holds, and its package which
-# emscripten built it.
+# The page handed round on its own says what of emscripten and of the font it holds, and its
+# package which emscripten and which font built it.
 grep -q 'Apache License 2.0 with LLVM' "$root/usr/share/postmachine/web/postmachine.html" ||
   fail "the page carries no notice of the runtime linked into it"
-emscripten=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W emscripten)
-[ "$(dpkg-deb -f "$web" Static-Built-Using)" = "$emscripten" ] ||
-  fail "the page's Static-Built-Using is not $emscripten: $(dpkg-deb -f "$web" Static-Built-Using)"
+grep -q 'SIL OPEN FONT LICENSE Version 1.1' "$root/usr/share/postmachine/web/postmachine.html" ||
+  fail "the page carries no licence of the font whose glyphs it holds"
+built_using=$(dpkg-query -f '${source:Package} (= ${source:Version}), ' -W emscripten xfonts-terminus-dos)
+built_using=${built_using%, }
+[ "$(dpkg-deb -f "$web" Static-Built-Using)" = "$built_using" ] ||
+  fail "the page's Static-Built-Using is not $built_using: $(dpkg-deb -f "$web" Static-Built-Using)"
 
 # Two more builds from source, since Debian's rules build every package from it and neither can
 # take another build's objects: the same tree from another folder, under a umask that keeps

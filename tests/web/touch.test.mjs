@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
+import { largerCellFitting, gridFont } from './support/bitmap_font.mjs';
 import { browserForTestFile, openAtIntro } from './support/browser.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
@@ -64,11 +65,24 @@ describe('on-screen keys', () => {
         else assert.ok(key.left >= seen.grid.right, `key ${key.label} over the grid`);
       }
       if (device.keys === 'beside') {
-        // All the width left of the keys or all the height, short of a cell at most.
+        // The largest grid the room left of the keys takes: of the bitmap font's sizes
+        // times a whole number, none larger fits; in the system's font, all the width or
+        // all the height, short of a cell at most.
         const keysLeft = Math.min(...seen.keys.map((key) => key.left));
-        assert.ok(seen.grid.width >= keysLeft - 8 - seen.grid.width / 80 ||
-            seen.grid.height >= seen.view.height - seen.grid.height / 25,
-            `grid ${seen.grid.width}x${seen.grid.height} px, keys from ${keysLeft} px`);
+        const font = await gridFont(program);
+        if (font.kind === 'bitmap') {
+          const cell = await program.page.evaluate(() => {
+            const cells = document.getElementById('cells').getBoundingClientRect();
+            return { width: Math.round(cells.width * devicePixelRatio / 80), height: Math.round(cells.height * devicePixelRatio / 25) };
+          });
+          const larger = largerCellFitting(cell, { width: (keysLeft - 8) * device.ratio, height: seen.view.height * device.ratio },
+              device.ratio);
+          assert.equal(larger, null, `grid ${seen.grid.width}x${seen.grid.height} px, keys from ${keysLeft} px`);
+        } else {
+          assert.ok(seen.grid.width >= keysLeft - 8 - seen.grid.width / 80 ||
+              seen.grid.height >= seen.view.height - seen.grid.height / 25,
+              `grid ${seen.grid.width}x${seen.grid.height} px, keys from ${keysLeft} px`);
+        }
       }
       assert.equal(seen.turn, false);
       await program.close();
