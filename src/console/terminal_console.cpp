@@ -211,7 +211,10 @@ void TerminalConsole::Close(bool keep_screen) {
 }
 
 std::uint8_t TerminalConsole::WaitKey() {
+  BeginTurn(true);
   Flush();
+  if (recorder_) recorder_->KeyWait(Seconds(), Screen());
+  if (replay_) ReplayKeyWait();
   beat_.reset();
   while (keys_.empty()) AwaitInput(std::nullopt);
   const std::uint8_t key = keys_.front();
@@ -220,6 +223,7 @@ std::uint8_t TerminalConsole::WaitKey() {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  BeginTurn(false);
   Flush();
   if (keys_.empty()) AwaitInput(Clock::now());
   return !keys_.empty();
@@ -229,12 +233,17 @@ bool TerminalConsole::KeyWaiting() {
 // from where the one before ended, so a run's pace and the opening sweep do not stretch by
 // the time the drawing took. A pause that comes later than its own length starts afresh.
 void TerminalConsole::PauseMs(int ms) {
+  BeginTurn(false);
   Flush();
-  const auto length = std::chrono::milliseconds(ms);
+  const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(ms) /
+                                                                  (replay_ ? replay_speed_ : 1.0));
   const auto now = Clock::now();
   const bool on_beat = beat_ && now - *beat_ < length;
   const auto deadline = (on_beat ? *beat_ : now) + length;
-  while (Clock::now() < deadline) AwaitInput(deadline);
+  if (replay_)
+    ReplayPause(deadline);
+  else
+    while (Clock::now() < deadline) AwaitInput(deadline);
   beat_ = deadline;
 }
 
@@ -254,7 +263,7 @@ void TerminalConsole::Beep() {
 }
 
 void TerminalConsole::Flush() {
-  if (closed_ || too_small_) return;
+  if (closed_ || too_small_ || FastForward()) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
   // Without colours the terminal's blink attribute blinks: nothing to toggle.
@@ -285,6 +294,7 @@ ShownCell TerminalConsole::Shown(const Cell& cell) const {
 // Output is taken to succeed: a terminal that has gone is noticed on the input side. A
 // terminal left non-blocking by another program is waited for until it has room.
 void TerminalConsole::WriteOut(const std::string& bytes) const {
+  if (recorder_) recorder_->Output(Seconds(), bytes);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -308,6 +318,7 @@ void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  if (recorder_) recorder_->Resize(Seconds(), columns, rows);
   if (too_small_) AskToGrow(rows, columns);
   painter_->SetTerminalSize({columns, rows});
   erase();
@@ -347,7 +358,11 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   const std::string keys = decoder_.TakeKeys();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
-  if (!too_small_) keys_.insert(keys_.end(), keys.begin(), keys.end());
+  if (replay_)
+    replay_keys_.insert(replay_keys_.end(), keys.begin(), keys.end());
+  else if (!too_small_)
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  if (recorder_ && !too_small_) recorder_->Keys(Seconds(), keys);
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
 }

@@ -1,5 +1,6 @@
-// The command line: `postmachine [FILE]`, `--help`, `--version`, and `--` before a file whose
-// name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
+// The command line: `postmachine [--record=CAST] [FILE]`, `postmachine --replay=CAST`, `--help`,
+// `--version`, and `--` before a file whose name begins with "-"; `postmachine --check [--tasks
+// TASKS] [--steps N] [--jobs N]
 // [--csv[=;] | --json] [--xlsx BOOK] [--feedback DIR [--force]] FILE...` checks programs
 // instead of starting the screen.
 #pragma once
@@ -29,9 +30,11 @@ struct CheckOptions {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kWrongUse, kCheck };
   Action action = Action::kRun;
-  std::optional<std::string> file;  // the catalogue file, with kRun
-  std::string error;                // what is wrong, with kWrongUse
-  CheckOptions check;               // with kCheck
+  std::optional<std::string> file;    // the catalogue file, with kRun
+  std::optional<std::string> record;  // --record=FILE: the session goes there
+  std::optional<std::string> replay;  // --replay=FILE: the session comes from there
+  std::string error;                  // what is wrong, with kWrongUse
+  CheckOptions check;                 // with kCheck
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
