@@ -222,12 +222,11 @@ TEST(ReplayTest, MarkersAroundTheTurn) {
   std::string error;
   int line = 0;
   Replay replay(*ParseRecording(s.sink.text, error, line));
-  EXPECT_EQ(replay.NextMarker(), 1);
-  EXPECT_EQ(replay.PreviousMarker(), std::nullopt);
-  replay.BeginTurn();
-  replay.BeginTurn();
-  EXPECT_EQ(replay.NextMarker(), 3);
-  EXPECT_EQ(replay.PreviousMarker(), 1);
+  EXPECT_EQ(replay.NextMarker(0), 1);
+  EXPECT_EQ(replay.PreviousMarker(0), std::nullopt);
+  EXPECT_EQ(replay.NextMarker(1), 3);
+  EXPECT_EQ(replay.PreviousMarker(3), 1);
+  EXPECT_EQ(replay.NextMarker(3), std::nullopt);
 }
 
 // Cut anywhere after its header, a recording still reads, without its end; the replay runs

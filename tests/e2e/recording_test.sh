@@ -110,6 +110,30 @@ for hog in "${hogs[@]}"; do kill "$hog"; done
 [ "$(last_screen)" = "$recorded_screen" ] || fail "the loaded replay's last screen differs"
 passed=$((passed + 1))
 
+# --- the replay's keys: paused at the start, on to the next key, jumps forward over markers
+# (twice at once: from where the first goes), back to the marker before, ESC to end
+PROGRAM_ARGS="--replay=$cast"
+start_program "$binary"
+send Space
+send Right
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send ']'
+wait_for "Для продолжения подсказки"
+send ']' ']'
+wait_for "Введите имя новой программы:"
+send '['
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send Right
+wait_for "Введите имя новой программы:"
+send ']' ']' ']'
+wait_for "Номеp адpеса пеpехода"
+send Escape
+code=$(wait_exit)
+[ "$code" = 0 ] || fail "the steered replay ended with $code: $(program_stderr)"
+[ -z "$(program_stderr)" ] || fail "the steered replay said: $(program_stderr)"
+screen_text | grep -qF "Номеp адpеса пеpехода" || fail "ESC did not leave the screen as it was"
+passed=$((passed + 1))
+
 # --- edited recordings, told at the first key wait whose screen differs: the name's first
 # letter "о" made an "а" (the same keys and turns, another screen), and the fault's second
 # mark (the second "4" typed into the grid) made a "3" (another program)
