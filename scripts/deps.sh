@@ -73,6 +73,8 @@ declare -A check=(
   [python3-openpyxl]="have /usr/lib/python3/dist-packages/openpyxl/__init__.py"
   # The page's grid font: Terminus in code page 866, as PCF bitmaps (web/embed_font.py).
   [xfonts-terminus-dos]="have /usr/share/fonts/X11/misc/ter-u16b_ibm866.pcf.gz"
+  # The recordings' test plays what --record wrote with asciinema's own player.
+  [asciinema]="command -v asciinema"
   [appstream]="command -v appstreamcli"
   [desktop-file-utils]="command -v desktop-file-validate"
   [shared-mime-info]="command -v update-mime-database"
@@ -98,7 +100,7 @@ declare -A profile=(
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
-          shared-mime-info python3 python3-openpyxl xfonts-terminus-dos"
+          shared-mime-info python3 python3-openpyxl xfonts-terminus-dos asciinema"
   [bench]="$build emscripten python3 xfonts-terminus-dos libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.

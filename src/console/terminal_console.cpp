@@ -247,7 +247,10 @@ void TerminalConsole::Close(bool keep_screen) {
 }
 
 std::uint8_t TerminalConsole::WaitKey() {
+  BeginTurn(true);
   Flush();
+  if (recorder_) recorder_->KeyWait(Seconds(), Screen());
+  if (replay_) ReplayKeyWait();
   beat_.reset();
   waiting_key_ = true;
   try {
@@ -272,7 +275,8 @@ std::uint8_t TerminalConsole::TakeQueued() {
 
 // A key typed when kMaxTypedAheadKeys wait is dropped, with a beep, as a PC's BIOS drops it.
 // A paste is the user's whole text: it goes past the buffer (its own limit is the decoder's).
-void TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
+std::string TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
+  std::string queued;
   bool dropped = false;
   for (const KeyDecoder::KeyRun& run : runs) {
     const std::string& bytes = run.bytes;
@@ -283,6 +287,7 @@ void TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
         for (std::size_t i = 0; i < length; ++i)
           keys_.push_back(
               {static_cast<std::uint8_t>(bytes[at + i]), !run.pasted && i + 1 == length});
+        queued.append(bytes, at, length);
         if (!run.pasted) ++typed_keys_;
       } else {
         dropped = true;
@@ -294,9 +299,11 @@ void TerminalConsole::QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs) {
     full_buffer_beeped_ = true;
     Beep();
   }
+  return queued;
 }
 
 bool TerminalConsole::KeyWaiting() {
+  BeginTurn(false);
   Flush();
   if (keys_.empty()) AwaitInput(Clock::now());
   return !keys_.empty();
@@ -306,16 +313,22 @@ bool TerminalConsole::KeyWaiting() {
 // from where the one before ended, so a run's pace and the opening sweep do not stretch by
 // the time the drawing took. A pause that comes later than its own length starts afresh.
 void TerminalConsole::PauseMs(int ms) {
+  BeginTurn(false);
   Flush();
-  const auto length = std::chrono::milliseconds(ms);
+  const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(ms) /
+                                                                  (replay_ ? replay_speed_ : 1.0));
   const auto now = Clock::now();
   const bool on_beat = beat_ && now - *beat_ < length;
   const auto deadline = (on_beat ? *beat_ : now) + length;
-  while (Clock::now() < deadline) AwaitInput(deadline);
+  if (replay_)
+    ReplayPause(deadline);
+  else
+    while (Clock::now() < deadline) AwaitInput(deadline);
   beat_ = deadline;
 }
 
 void TerminalConsole::StartTone(int hz) {
+  if (FastForward()) return;  // a replay's jump passes over the tones too
   if (remote_session_ || tone_.Failed())
     Beep();
   else
@@ -331,7 +344,7 @@ void TerminalConsole::Beep() {
 }
 
 void TerminalConsole::Flush() {
-  if (closed_ || too_small_) return;
+  if (closed_ || too_small_ || FastForward()) return;
   const TextScreen::Cells& cells = Screen().AllCells();
   const bool had_blink = has_blink_;
   // Where the terminal blinks the cells itself there is nothing to toggle: a still screen
@@ -363,6 +376,7 @@ ShownCell TerminalConsole::Shown(const Cell& cell) const {
 // Output is taken to succeed: a terminal that has gone is noticed on the input side. A
 // terminal left non-blocking by another program is waited for until it has room.
 void TerminalConsole::WriteOut(const std::string& bytes) const {
+  if (recorder_) recorder_->Output(Seconds(), bytes);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -386,6 +400,7 @@ void TerminalConsole::OnResize() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
   too_small_ = rows < kScreenRows || columns < kScreenColumns;
+  if (recorder_) recorder_->Resize(Seconds(), columns, rows);
   if (too_small_) AskToGrow(rows, columns);
   painter_->SetTerminalSize({columns, rows});
   erase();
@@ -429,7 +444,15 @@ void TerminalConsole::AwaitInput(std::optional<Clock::time_point> until) {
   const std::vector<KeyDecoder::KeyRun> runs = decoder_.TakeKeyRuns();
   // While only the request for a larger window shows, a key would act on a screen nobody
   // sees; Ctrl+C and the signals still end the program.
-  if (!too_small_) QueueKeys(runs);
+  // During a replay the keyboard commands the replay. A recording keeps the keys the program
+  // was given: not those a full buffer dropped.
+  if (replay_) {
+    for (const KeyDecoder::KeyRun& run : runs)
+      replay_keys_.insert(replay_keys_.end(), run.bytes.begin(), run.bytes.end());
+  } else if (!too_small_) {
+    const std::string queued = QueueKeys(runs);
+    if (recorder_ && !queued.empty()) recorder_->Keys(Seconds(), queued);
+  }
   TakeClicks(!runs.empty());
   if (tone_.TakeMissedTone()) Beep();
   if (has_blink_ && Clock::now() >= next_blink_toggle_) ToggleBlink();
@@ -611,10 +634,14 @@ void TerminalConsole::TakeRefusedPastes() {
 // and is nothing.
 void TerminalConsole::TakeClicks(bool keys_came) {
   const std::vector<MouseReport> clicks = decoder_.TakeClicks();
-  if (clicks.empty() || !waiting_key_ || keys_came || !keys_.empty() || too_small_) return;
+  // A replay's keys are the recording's alone.
+  if (clicks.empty() || !waiting_key_ || keys_came || !keys_.empty() || too_small_ || replay_)
+    return;
   // A click's keys are one act of the user's, as a paste is: they go past the typed keys'
-  // buffer whole (a far cell is up to 15 moves).
-  QueueKeys({{MeaningOfClick(clicks.front().column, clicks.front().row), true}});
+  // buffer whole (a far cell is up to 15 moves). A recording keeps them as the keys they are.
+  const std::string keys =
+      QueueKeys({{MeaningOfClick(clicks.front().column, clicks.front().row), true}});
+  if (recorder_ && !keys.empty()) recorder_->Keys(Seconds(), keys);
 }
 
 void TerminalConsole::TurnOnMouse() {

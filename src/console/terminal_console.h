@@ -14,6 +14,8 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/recording_cast.h"
+#include "console/recording_replay.h"
 #include "console/screen_painter.h"
 #include "console/terminal_error.h"
 #include "console/terminfo_codes.h"
@@ -34,6 +36,17 @@ struct TerminalExit {
 // stops at Ctrl+C), where an exit code would only report it.
 [[noreturn]] void EndBySignal(int signal);
 
+// A replay stops before the program's end: asked to (ESC), or the recording and the program
+// part, or the recording has no more.
+struct ReplayStop {
+  Replay::Verdict verdict;  // kSame when asked to
+};
+// A jump back to a marker: the program starts again, and runs without showing or waiting up
+// to the key wait of turn `turn`.
+struct ReplayRestart {
+  long turn;
+};
+
 class TerminalConsole : public Console {
  public:
   // Takes over the terminal; throws TerminalError when it cannot. With `mouse` the terminal is
@@ -51,6 +64,16 @@ class TerminalConsole : public Console {
 
   // Gives the terminal back; with `keep_screen` the last screen stays visible in it.
   void Close(bool keep_screen);
+
+  // Everything written to the terminal and every key goes to `recorder` from now on.
+  void RecordInto(Recorder* recorder) { recorder_ = recorder; }
+  // The keys come from `replay` from now on; the keyboard steers the replay.
+  void ReplayFrom(Replay* replay) { replay_ = replay; }
+  // After a ReplayRestart: a blank screen, the turns from the first, and no showing or
+  // waiting until the key wait of `turn`.
+  void RestartReplay(long turn);
+  // Seconds since the console started, the recordings' clock.
+  double Seconds() const;
 
  protected:
   void Beep() override;
@@ -88,6 +111,14 @@ class TerminalConsole : public Console {
   void AwaitOwedAnswer();
   void ActOnControlKey();
   void PrintFinalScreen() const;
+  // The replay's part of a turn (recording_terminal.cpp): the keys due, the keyboard's
+  // commands, the pace.
+  void BeginTurn(bool key_wait);
+  void ReplayKeyWait();
+  void ReplayPause(Clock::time_point deadline);
+  void AwaitReplayKeys(std::optional<Clock::time_point> until);
+  void ObeyReplayKey(std::uint8_t key);
+  bool FastForward() const { return fast_until_ >= 0; }
 
   // What is typed, in the locale's character set, as the UTF-8 the decoder reads.
   LocaleInput input_;
@@ -97,7 +128,8 @@ class TerminalConsole : public Console {
     std::uint8_t byte;
     bool ends_typed_key;
   };
-  void QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs);
+  // The bytes of the keys queued (those a full buffer dropped are not).
+  std::string QueueKeys(const std::vector<KeyDecoder::KeyRun>& runs);
   std::uint8_t TakeQueued();
   std::deque<QueuedByte> keys_;
   std::size_t typed_keys_ = 0;
@@ -149,6 +181,15 @@ class TerminalConsole : public Console {
   bool mouse_known_ = false;
   bool mouse_on_ = false;
   bool waiting_key_ = false;
+  Clock::time_point started_ = Clock::now();
+  Recorder* recorder_ = nullptr;
+  Replay* replay_ = nullptr;
+  // What the keyboard typed during a replay: commands to it.
+  std::deque<std::uint8_t> replay_keys_;
+  bool replay_paused_ = false;
+  bool replay_step_ = false;  // Right while paused: on to the next key
+  double replay_speed_ = 1;
+  long fast_until_ = -1;  // the turn a jump runs to without showing; -1: none
 };
 
 }  // namespace pm

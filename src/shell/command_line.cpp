@@ -114,6 +114,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       return Only(CommandLine::Action::kVersion);
     } else if (!options_end && argument == "--no-mouse") {
       line.mouse = false;
+    } else if (!options_end &&
+               (argument.starts_with("--record") || argument.starts_with("--replay"))) {
+      const bool record = argument.starts_with("--record");
+      std::optional<std::string>& value = record ? line.record : line.replay;
+      if (!TakeValue(record ? "--record" : "--replay", argc, argv, i, value) || value->empty())
+        return Only(CommandLine::Action::kWrongUse,
+                    record ? _("--record needs a file") : _("--replay needs a file"));
     } else if (!options_end && argument.size() > 0 && argument[0] == '-') {
       return Only(CommandLine::Action::kWrongUse,
                   Format(_("unknown option %s"), Printable(argument).c_str()));
@@ -125,12 +132,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.file = std::string(argument);
     }
   }
+  if (line.record && line.replay)
+    return Only(CommandLine::Action::kWrongUse, _("--record and --replay: one of them"));
+  // A replay takes the catalogue the recording began with, and changes no file.
+  if (line.replay && line.file)
+    return Only(CommandLine::Action::kWrongUse, _("--replay takes no catalogue file"));
   return line;
 }
 
 std::string UsageText() {
   return Format(
-      _("usage: postmachine [--no-mouse] [--] [FILE]\n"
+      _("usage: postmachine [--no-mouse] [--record=CAST] [--] [FILE]\n"
+        "       postmachine --replay=CAST\n"
         "       postmachine --check [--tasks TASKS] [--steps N] [--jobs N]\n"
         "                           [--csv[=;] | --json] [--xlsx BOOK]\n"
         "                           [--feedback DIR [--force]] [--] FILE...\n"
@@ -141,6 +154,10 @@ std::string UsageText() {
         "time per file. Without FILE, the programs typed in live until the program ends.\n"
         "A click or a tap acts as the keys for it; --no-mouse (or POSTMACHINE_NO_MOUSE=1)\n"
         "leaves the mouse to the terminal.\n"
+        "--record=CAST writes the session into CAST, an asciicast v2 recording that\n"
+        "asciinema plays; --replay=CAST runs it again, key for key (Space pauses,\n"
+        "Right: the next key, + and -: faster and slower, [ and ]: the screens before\n"
+        "and after, ESC ends it).\n"
         "--check runs each FILE's programs on their checks and reports; it only reads\n"
         "them.\n"
         "  --tasks TASKS  run the checks of TASKS on the programs of those names in each\n"

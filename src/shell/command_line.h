@@ -1,5 +1,6 @@
-// The command line: `postmachine [--no-mouse] [FILE]`, `--help`, `--version`, and `--` before a
-// file whose name begins with "-"; `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
+// The command line: `postmachine [--no-mouse] [--record=CAST] [FILE]`, `postmachine
+// --replay=CAST`, `--help`, `--version`, and `--` before a file whose name begins with "-";
+// `postmachine --check [--tasks TASKS] [--steps N] [--jobs N]
 // [--csv[=;] | --json] [--xlsx BOOK] [--feedback DIR [--force]] FILE...` checks programs
 // instead of starting the screen.
 #pragma once
@@ -29,10 +30,12 @@ struct CheckOptions {
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kWrongUse, kCheck };
   Action action = Action::kRun;
-  std::optional<std::string> file;  // the catalogue file, with kRun
-  bool mouse = true;                // --no-mouse leaves the mouse to the terminal
-  std::string error;                // what is wrong, with kWrongUse
-  CheckOptions check;               // with kCheck
+  std::optional<std::string> file;    // the catalogue file, with kRun
+  bool mouse = true;                  // --no-mouse leaves the mouse to the terminal
+  std::optional<std::string> record;  // --record=FILE: the session goes there
+  std::optional<std::string> replay;  // --replay=FILE: the session comes from there
+  std::string error;                  // what is wrong, with kWrongUse
+  CheckOptions check;                 // with kCheck
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

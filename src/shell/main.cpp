@@ -3,16 +3,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "catalogue/catalogue_format.h"
 #include "console/terminal_console.h"
 #include "machine/context.h"
+#include "platform/cast_file.h"
 #include "platform/locale_charset.h"
 #include "platform/messages.h"
 #include "platform/output_file.h"
+#include "platform/printable.h"
 #include "platform/problem.h"
 #include "platform/user_locale.h"
 #include "shell/check_mode.h"
@@ -21,16 +25,44 @@
 #include "shell/file_catalogue.h"
 #include "shell/main_menu.h"
 #include "shell/pointer.h"
+#include "shell/replay_catalogue.h"
 
 namespace {
+
+// What a recording or a replay adds to the program on the terminal.
+struct Session {
+  pm::Recorder* recorder = nullptr;
+  pm::Replay* replay = nullptr;
+  std::string replay_file;
+  bool mouse = true;
+};
+
+// How a replay stopped, told once the terminal is given back: the exit code.
+int TellReplayEnd(const Session& session, const pm::Replay::Verdict& verdict) {
+  const std::string file = session.replay_file;
+  switch (verdict.outcome) {
+    case pm::Replay::Outcome::kSame: return 0;
+    case pm::Replay::Outcome::kRanOut:
+      pm::TellProblem({file, 0, _("the recording ends here: it was cut short")});
+      return 0;
+    case pm::Replay::Outcome::kParted:
+      pm::TellProblem(
+          {file, verdict.line,
+           pm::Format(_("the replay parts from the recording here (at %.1f s): another version "
+                        "of the program, or an edited recording"),
+                      verdict.seconds)});
+      return 1;
+  }
+  return 1;
+}
 
 // The program on the terminal until its end; the exit code, and in `signal` the signal that
 // ended it, if one did. Nothing thrown gets past here: the terminal is given back first, and
 // a fault is told in one line.
-int RunOnTerminal(pm::CatalogueStore* store, bool mouse, int& signal) {
+int RunOnTerminal(pm::CatalogueStore* store, const Session& session, int& signal) {
   std::unique_ptr<pm::TerminalConsole> console;
   try {
-    console = std::make_unique<pm::TerminalConsole>(mouse);
+    console = std::make_unique<pm::TerminalConsole>(session.mouse);
   } catch (const pm::TerminalError& e) {
     pm::TellProblem({"", 0, e.what()});
     return 2;
@@ -42,25 +74,46 @@ int RunOnTerminal(pm::CatalogueStore* store, bool mouse, int& signal) {
     return 1;
   }
   console->SetClickMeaning(pm::KeysForClick);
-  // The machine's data for this run alone: every screen reaches it through ctx.
-  pm::MachineState state;
-  pm::Context ctx{*console, state, store};
-  try {
-    const int code = pm::RunPostMachine(ctx);
-    console->Close(true);
+  console->RecordInto(session.recorder);
+  console->ReplayFrom(session.replay);
+  auto ended = [&](int code) {
+    if (session.recorder) session.recorder->End(console->Seconds(), code);
     return code;
-  } catch (const pm::TerminalExit& exit) {
-    console->Close(false);
-    signal = exit.signal;
-    return exit.code;
-  } catch (const std::exception& e) {
-    console->Close(false);
-    pm::TellProblem({"", 0, pm::Format(_("internal fault: %s"), e.what())});
-    return 1;
-  } catch (...) {
-    console->Close(false);
-    pm::TellProblem({"", 0, _("internal fault")});
-    return 1;
+  };
+  // A replay's catalogue is the recording's, and starts afresh at a jump back.
+  pm::ReplayCatalogue replay_store;
+  if (session.replay && session.replay->Of().catalogue) store = &replay_store;
+  for (;;) {
+    if (session.replay && session.replay->Of().catalogue) {
+      pm::CatalogueError error;
+      replay_store.Read(*session.replay->Of().catalogue, error);
+    }
+    // The machine's data for this run alone: every screen reaches it through ctx.
+    pm::MachineState state;
+    pm::Context ctx{*console, state, store};
+    try {
+      const int code = pm::RunPostMachine(ctx);
+      console->Close(true);
+      if (session.replay) return TellReplayEnd(session, session.replay->AtEnd());
+      return ended(code);
+    } catch (const pm::ReplayRestart& restart) {
+      console->RestartReplay(restart.turn);
+    } catch (const pm::ReplayStop& stop) {
+      console->Close(true);
+      return TellReplayEnd(session, stop.verdict);
+    } catch (const pm::TerminalExit& exit) {
+      console->Close(false);
+      signal = exit.signal;
+      return ended(exit.code);
+    } catch (const std::exception& e) {
+      console->Close(false);
+      pm::TellProblem({"", 0, pm::Format(_("internal fault: %s"), e.what())});
+      return 1;
+    } catch (...) {
+      console->Close(false);
+      pm::TellProblem({"", 0, _("internal fault")});
+      return 1;
+    }
   }
 }
 
@@ -98,6 +151,32 @@ int main(int argc, char** argv) {
     }
     case pm::CommandLine::Action::kRun: break;
   }
+  Session session;
+  std::optional<pm::Replay> replay;
+  if (line.replay) {
+    std::string text, error;
+    int error_line = 0;
+    if (!pm::ReadCastFile(*line.replay, text, error)) {
+      pm::TellProblem({*line.replay, 0, error});
+      return 2;
+    }
+    std::optional<pm::Recording> recording = pm::ParseRecording(text, error, error_line);
+    if (!recording) {
+      pm::TellProblem({*line.replay, error_line,
+                       pm::Format(_("not a recording of postmachine: %s"), error.c_str())});
+      return 2;
+    }
+    if (recording->catalogue) {
+      pm::CatalogueError bad;
+      if (!pm::ReplayCatalogue().Read(*recording->catalogue, bad)) {
+        pm::TellProblem({*line.replay, 0, _("the recording's catalogue cannot be read")});
+        return 2;
+      }
+    }
+    replay.emplace(std::move(*recording));
+    session.replay = &*replay;
+    session.replay_file = *line.replay;
+  }
   std::optional<pm::FileCatalogue> catalogue;
   if (line.file) {
     std::vector<pm::Problem> told;
@@ -105,11 +184,37 @@ int main(int argc, char** argv) {
     for (const pm::Problem& problem : told) pm::TellProblem(problem);
     if (!opened) return 2;
   }
+  // The recording is opened before the terminal is taken: a file that cannot be written
+  // stops nothing, and is told at the end.
+  pm::CastFile cast;
+  std::optional<pm::Recorder> recorder;
+  std::string record_error;
+  if (line.record) {
+    record_error = cast.Open(*line.record);
+    if (record_error.empty()) {
+      pm::CastHeader header;
+      header.timestamp = static_cast<long long>(std::time(nullptr));
+      const char* term = std::getenv("TERM");
+      header.term = term ? term : "";
+      header.version = POSTMACHINE_VERSION;
+      if (catalogue) header.catalogue = catalogue->ReadText();
+      recorder.emplace(cast, header);
+      session.recorder = &*recorder;
+    }
+  }
   int signal = 0;
   // POSTMACHINE_NO_MOUSE, set to anything but empty, is --no-mouse for every run.
   const char* no_mouse = std::getenv("POSTMACHINE_NO_MOUSE");
-  const bool mouse = line.mouse && (no_mouse == nullptr || *no_mouse == '\0');
-  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, mouse, signal);
+  session.mouse = line.mouse && (no_mouse == nullptr || *no_mouse == '\0');
+  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, session, signal);
+  if (line.record) {
+    if (record_error.empty()) record_error = cast.Close();
+    if (!record_error.empty()) {
+      pm::TellProblem(
+          {*line.record, 0, pm::Format(_("the recording failed: %s"), record_error.c_str())});
+      if (code == 0) code = 1;
+    }
+  }
   if (catalogue) {
     catalogue->Close();
     for (const pm::Problem& problem : catalogue->EndReport()) pm::TellProblem(problem);

@@ -43,7 +43,7 @@ cp "$work/one.pmc" "$work/two.pmc"
 
 # NAME|STREAM|ARGS|C LOCALE|RUSSIAN, ARGS split at blanks.
 cases=(
-  "usage|out|--help|usage: postmachine [--no-mouse] [--] [FILE]|использование: postmachine [--no-mouse] [--] [ФАЙЛ]"
+  "usage|out|--help|usage: postmachine [--no-mouse] [--record=CAST] [--] [FILE]|использование: postmachine [--no-mouse] [--record=ЗАПИСЬ] [--] [ФАЙЛ]"
   "unknown option|err|--bogus|postmachine: unknown option --bogus|postmachine: неизвестный параметр --bogus"
   "a bad file|err|$work/code.pmc|postmachine: $work/code.pmc:3: code 7 is not one of 1 to 6|postmachine: $work/code.pmc:3: код 7 — не число от 1 до 6"
   "a word for a number|err|$work/letter.pmc|postmachine: $work/letter.pmc:3: the code is not a plain decimal number: \"x\"|postmachine: $work/letter.pmc:3: код — не простое десятичное число: «x»"
@@ -91,7 +91,7 @@ koi8r_said() {
   fi
 }
 # STREAM|ARGS|THE LINE, read back from KOI8-R.
-for row in "out|--help|использование: postmachine [--no-mouse] [--] [ФАЙЛ]" \
+for row in "out|--help|использование: postmachine [--no-mouse] [--record=ЗАПИСЬ] [--] [ФАЙЛ]" \
            "err|$work/one.pmc|postmachine: стандартный ввод и вывод должны быть терминалом" \
            "err|$work/code.pmc|postmachine: $work/code.pmc:3: код 7 -- не число от 1 до 6" \
            "err|--help|postmachine: стандартный вывод: На устройстве не осталось свободного места"; do

@@ -1,0 +1,67 @@
+#include "console/recording_replay.h"
+
+namespace pm {
+
+void Replay::Rewind() {
+  turn_ = 0;
+  next_key_ = 0;
+  next_wait_ = 0;
+  think_ = 0;
+}
+
+std::string Replay::TakeDueKeys() {
+  std::string due;
+  while (next_key_ < recording_.keys.size() && recording_.keys[next_key_].turn <= turn_)
+    due += recording_.keys[next_key_++].bytes;
+  return due;
+}
+
+Replay::Verdict Replay::AtKeyWait(const TextScreen& screen, bool key_queued) {
+  const auto& waits = recording_.waits;
+  if (next_wait_ >= waits.size()) {
+    // No wait recorded here: the recording was cut short before it, or the program waits
+    // where it did not.
+    if (!recording_.ended) return {Outcome::kRanOut};
+    return AtEnd();
+  }
+  const RecordedWait& wait = waits[next_wait_];
+  if (wait.turn != turn_ || wait.digest != ScreenDigest(screen))
+    return {Outcome::kParted, wait.line, wait.seconds};
+  ++next_wait_;
+  think_ = 0;
+  if (key_queued) return {Outcome::kSame, wait.line, wait.seconds};
+  const auto& keys = recording_.keys;
+  if (next_key_ >= keys.size() || keys[next_key_].turn != turn_) {
+    // The recording has no key for this wait: its end, unless a key is missing.
+    if (next_key_ >= keys.size() && (!recording_.ended || recording_.end_code >= 128))
+      return {Outcome::kRanOut, wait.line, wait.seconds};
+    return {Outcome::kParted, wait.line, wait.seconds};
+  }
+  think_ = std::max(0.0, keys[next_key_].seconds - wait.seconds);
+  return {Outcome::kSame, wait.line, wait.seconds};
+}
+
+Replay::Verdict Replay::AtEnd() const {
+  if (next_wait_ < recording_.waits.size()) {
+    const RecordedWait& wait = recording_.waits[next_wait_];
+    return {Outcome::kParted, wait.line, wait.seconds};
+  }
+  if (next_key_ < recording_.keys.size())
+    return {Outcome::kParted, 0, recording_.keys[next_key_].seconds};
+  return {recording_.ended ? Outcome::kSame : Outcome::kRanOut};
+}
+
+std::optional<long> Replay::NextMarker(long turn) const {
+  for (const RecordedMarker& marker : recording_.markers)
+    if (marker.turn > turn) return marker.turn;
+  return std::nullopt;
+}
+
+std::optional<long> Replay::PreviousMarker(long turn) const {
+  std::optional<long> found;
+  for (const RecordedMarker& marker : recording_.markers)
+    if (marker.turn < turn) found = marker.turn;
+  return found;
+}
+
+}  // namespace pm
