@@ -66,11 +66,13 @@ describe('the bitmap font', () => {
       };
     });
     // Windows in steps: each takes the largest cell that fits, none larger fits.
+    const fonts = {};
     for (const [width, height] of [[1366, 768], [1000, 600], [700, 500], [1920, 1080]]) {
       await program.page.setViewportSize({ width, height });
       await program.page.waitForFunction((w) => document.documentElement.clientWidth === w, width);
       await frames(program);
       assert.equal((await gridFont(program)).kind, 'bitmap', `${width}x${height}`);
+      fonts[`${width}x${height}`] = await program.page.evaluate(() => document.getElementById('pixels').dataset.font);
       const { room: r, cell } = await room();
       assert.equal(largerCellFitting(cell, r, 1), null, `${width}x${height}: cell ${JSON.stringify(cell)}`);
     }
@@ -82,7 +84,7 @@ describe('the bitmap font', () => {
     assert.ok(small > 0 && small < 480, `grid ${small} px wide`);
     // And back to the font once the window is wide enough.
     await program.page.setViewportSize({ width: 700, height: 500 });
-    await program.page.waitForFunction(() => document.getElementById('pixels').dataset.font === 'bitmap 6x12*1');
+    await program.page.waitForFunction((font) => document.getElementById('pixels').dataset.font === font, fonts['700x500']);
     assert.deepEqual(program.errors, []);
     await program.close();
   });
