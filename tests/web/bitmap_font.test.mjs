@@ -1,7 +1,8 @@
 // The grid in the bitmap font (Terminus, code page 866, web/bitmap_font.js): the glyphs the
 // build took from the font, every cell the font's glyph for its byte scaled by a whole
-// number, the largest size that fits, the saved picture the same in both halves of the blink,
-// and the system's font where the window is too small for the font's smallest size
+// number, the largest size that fits, the same grid for the same window whatever window came
+// before, the saved picture the same in both halves of the blink, and the system's font where
+// the window is too small for the font's smallest size
 // (tests/web/bitmap_font_ratios.test.mjs: every pixel ratio and zoom).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
