@@ -699,10 +699,15 @@
   // below a twentieth over, it is no zoom; past the largest zoom a browser offers, a panel.
   // A panel within that (developer tools docked beside the page) passes for a zoom, and the
   // controls get less room than they take: they are scrolled to.
+  // A zoom makes the window's inside smaller in both directions: an outer height short of the
+  // inner height zoomed (to a CSS pixel) says the width is larger outside for another reason,
+  // a window no narrower than the browser allows around a page that is narrower, or a panel.
+  // Taken for a zoom, it would measure the controls wider than they are laid out.
   const MAX_ZOOM = 5;
   function browserZoom() {
     const zoom = window.outerWidth / window.innerWidth;
-    return Number.isFinite(zoom) && zoom >= 1.05 && zoom <= MAX_ZOOM ? zoom : 1;
+    if (!(Number.isFinite(zoom) && zoom >= 1.05 && zoom <= MAX_ZOOM)) return 1;
+    return window.outerHeight >= (window.innerHeight - 1) * zoom ? zoom : 1;
   }
 
   // The height of the page's controls under the grid (class below-screen) in CSS pixels, laid
@@ -724,11 +729,20 @@
   // device pixels; were the grid to give them that room it would shrink as the zoom grows,
   // and a page opened zoomed in would start with a smaller grid than one zoomed in later.
   // What no longer fits below the grid is scrolled to. Where the browser hides its zoom
-  // (its outer width zoomed too), the room is taken at the smallest ratio the page has had and kept as the ratio
-  // rises: zooming in keeps the grid; a page opened zoomed in starts with its room.
+  // (its outer width zoomed too), the room is taken at the smallest ratio the window has had
+  // and kept as the ratio rises: zooming in keeps the grid; a page opened zoomed in starts
+  // with its room. Kept for that window only, as large in device pixels (a zoom leaves it
+  // so, to the rounding of a CSS pixel): a window resized, or moved to a screen of another
+  // ratio, has its room measured anew, and the same window always gets the same grid, the
+  // largest that fits, whichever window it was before.
   let keptBelow = null;
   function belowRoom(device, ratio) {
-    if (!keptBelow || ratio <= keptBelow.ratio) keptBelow = { ratio, device };
+    const dpr = window.devicePixelRatio || 1;
+    const width = window.innerWidth * dpr, height = window.innerHeight * dpr;
+    const slack = Math.max(dpr, keptBelow ? keptBelow.dpr : 0);
+    const sameWindow = keptBelow && Math.abs(width - keptBelow.width) <= slack &&
+        Math.abs(height - keptBelow.height) <= slack;
+    if (!sameWindow || ratio <= keptBelow.ratio) keptBelow = { ratio, device, dpr, width, height };
     return Math.min(device, keptBelow.device);
   }
 

@@ -1,7 +1,8 @@
 // The grid in the bitmap font (Terminus, code page 866, web/bitmap_font.js): the glyphs the
 // build took from the font, every cell the font's glyph for its byte scaled by a whole
-// number, the largest size that fits, the saved picture the same in both halves of the blink,
-// and the system's font where the window is too small for the font's smallest size
+// number, the largest size that fits, the same grid for the same window whatever window came
+// before, the saved picture the same in both halves of the blink, and the system's font where
+// the window is too small for the font's smallest size
 // (tests/web/bitmap_font_ratios.test.mjs: every pixel ratio and zoom).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -88,6 +89,74 @@ describe('the bitmap font', () => {
     assert.deepEqual(program.errors, []);
     await program.close();
   });
+});
+
+// The same window, in CSS pixels at a pixel ratio, reached from a larger one, from a smaller
+// one and from another ratio (a window moved to another screen), against a page opened in
+// it: the grid is the same, and it fits the room. 700x500 at 1 takes 6x12 with one more
+// pixel row to spare than 8x14 needs, less the controls' rows: a room a few pixels too large
+// shows as the larger size. A window under 500 px is narrower than the browser's own, its
+// outside wider than its inside as a zoom's would be but no taller.
+const SAME_WINDOW = [
+  { to: [700, 500, 1], via: [[1920, 1080, 1]] },
+  { to: [700, 500, 1], via: [[470, 400, 1]] },
+  { to: [700, 500, 1], via: [[470, 400, 1], [2560, 1440, 1]] },
+  { to: [1280, 800, 2], via: [[1280, 800, 1]] },
+  { to: [1280, 800, 1], via: [[1280, 800, 2]] },
+  { to: [470, 400, 1], via: [[1366, 768, 1]] },
+  { to: [470, 400, 2], via: [[470, 400, 1]] },
+];
+
+// The grid (its font, its size in device pixels) and whether it and the controls fit: the
+// room is the window less the side room, the status's room and the controls' rows.
+const gridAndRoom = (program) => program.page.evaluate(() => {
+  const ratio = devicePixelRatio;
+  const below = [...document.querySelectorAll('.below-screen')].reduce((sum, e) => sum + e.offsetHeight, 0);
+  const cells = document.getElementById('cells').getBoundingClientRect();
+  return {
+    grid: {
+      font: document.getElementById('pixels').dataset.font,
+      width: Math.round(cells.width * ratio), height: Math.round(cells.height * ratio),
+    },
+    room: {
+      width: Math.floor((document.documentElement.clientWidth - 8) * ratio),
+      height: Math.floor((innerHeight - below - 48) * ratio),
+    },
+    ratio,
+  };
+});
+
+// The window and the ratio changed on the open page (`cdp`: its session, whose override
+// lasts while it does).
+const windowTo = async (program, cdp, [width, height, ratio]) => {
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: false });
+  await program.page.waitForFunction(([w, h, r]) => innerWidth === w && innerHeight === h &&
+      Math.abs(devicePixelRatio - r) < 1e-6, [width, height, ratio]);
+  await frames(program);
+};
+
+describe('the same window', () => {
+  for (const { to, via } of SAME_WINDOW) {
+    const name = (w) => `${w[0]}x${w[1]} at ${w[2]}`;
+    test(`${name(to)} after ${via.map(name).join(', then ')}: the grid of a page opened in it`, async () => {
+      const [width, height, ratio] = to;
+      const opened = await openAtMainMenu(env, { viewport: { width, height }, deviceScaleFactor: ratio });
+      const fresh = await gridAndRoom(opened);
+      await opened.close();
+      const program = await openAtMainMenu(env, { viewport: { width, height }, deviceScaleFactor: ratio });
+      const cdp = await program.page.context().newCDPSession(program.page);
+      for (const step of [...via, to]) await windowTo(program, cdp, step);
+      const reached = await gridAndRoom(program);
+      assert.deepEqual(reached.grid, fresh.grid, `room ${JSON.stringify(reached.room)}, fresh ${JSON.stringify(fresh.room)}`);
+      // And the grid is the largest that fits the room.
+      const cell = { width: reached.grid.width / 80, height: reached.grid.height / 25 };
+      assert.ok(reached.grid.width <= reached.room.width && reached.grid.height <= reached.room.height,
+          `grid ${JSON.stringify(reached.grid)} in ${JSON.stringify(reached.room)}`);
+      if (reached.grid.font !== 'vector') assert.equal(largerCellFitting(cell, reached.room, reached.ratio), null);
+      assert.deepEqual(program.errors, []);
+      await program.close();
+    });
+  }
 });
 
 describe('the saved picture', () => {
