@@ -59,7 +59,10 @@ BrowserConsole::~BrowserConsole() {
 
 std::uint8_t BrowserConsole::WaitKey() {
   pausing_ = false;
+  BeginTurn(true);
   Flush();
+  if (recorder_) recorder_->KeyWait(Seconds(), Screen());
+  if (replay_) ReplayKeyWait();
   TakeTypedKeys();
   while (keys_.empty()) {
     WaitOnPage(kWaitForever, true);
@@ -73,18 +76,23 @@ std::uint8_t BrowserConsole::WaitKey() {
 // Polls without giving the browser a turn: every caller pauses or waits for a key right
 // after, and that is where new keys come in.
 bool BrowserConsole::KeyWaiting() {
+  BeginTurn(false);
   Flush();
   TakeTypedKeys();
   return !keys_.empty();
 }
 
 void BrowserConsole::PauseMs(int ms) {
+  BeginTurn(false);
   Flush();
+  if (replay_) return ReplayPause(ms);
   const double now = JsNow();
   if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;
   pause_end_ms_ += ms;
   pausing_ = true;
   WaitOnPage(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), false);
+  // A key typed during the pause came during this turn, as a terminal's console reads it.
+  TakeTypedKeys();
 }
 
 void BrowserConsole::StartTone(int hz) {
@@ -109,6 +117,8 @@ void BrowserConsole::Beep() {
 }
 
 void BrowserConsole::Flush() {
+  if (FastForward()) return;
+  if (recorder_) RecordScreen();
   const TextScreen::Cells& cells = Screen().AllCells();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (shown_valid_ && cells[i] == shown_[i]) continue;
@@ -123,6 +133,8 @@ void BrowserConsole::Flush() {
 
 void BrowserConsole::AwaitRestart(std::string_view fault) {
   Flush();
+  recorder_ = nullptr;
+  replay_ = nullptr;
   JsStopTone();
   JsShowEnded(std::string(fault).c_str());
   JsDropKeys();
@@ -137,6 +149,9 @@ void BrowserConsole::WaitOnPage(int ms, bool until_key) {
 }
 
 void BrowserConsole::TakeTypedKeys() {
+  // In a replay the keys are the recording's; the page's keyboard steers the replay.
+  if (replay_) return JsDropKeys();
+  const std::size_t before = keys_.size();
   for (int key = JsTakeKey(); key != kNoKey; key = JsTakeKey()) {
     if ((key & kScanFlag) != 0) {
       keys_.push_back(0);
@@ -151,6 +166,8 @@ void BrowserConsole::TakeTypedKeys() {
     if (byte <= 0 || (key >= 0x80 && byte < 32)) continue;
     keys_.push_back(static_cast<std::uint8_t>(byte));
   }
+  if (recorder_ && keys_.size() > before)
+    recorder_->Keys(Seconds(), std::string(keys_.begin() + static_cast<long>(before), keys_.end()));
 }
 
 }  // namespace pm
