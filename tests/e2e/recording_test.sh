@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Recordings end to end: a session recorded through the real binary (a help page, a program
+# typed in and run into a fault, the built-in program run slowly with a key pressed during a
+# pause and fast with a key stopping it), replayed to the same screens at every key wait and
+# to the same last screen, on an idle and on a loaded machine; asciinema plays it; an edited
+# recording is told where it parts; a recording cut short replays up to its end; a file that
+# cannot be written stops nothing and is told at the end.
+. "$(dirname "$0")/tmux_lib.sh"
+binary=$(realpath "$1")
+cast=$E2E_DIR/lesson.cast
+passed=0
+
+# The last screen the program left, trailing blanks aside.
+last_screen() { screen_text | sed 's/[[:space:]]*$//'; }
+
+# --- the recording
+PROGRAM_ARGS="--record=$cast"
+start_at_main_menu "$binary"
+send F1
+wait_for "Для продолжения подсказки"
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+give_name "ошибка"
+wait_for "ВВОД НОВОЙ ПРОГРАММЫ"
+# Mark, mark the marked cell again: a fault.
+send 4 Enter 2 Enter 4 Enter 3 Enter 6 Enter
+wait_for "6 - стоп"
+send Space
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Enter
+wait_for "Автоматический"
+send Enter
+wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
+send Enter
+wait_for "ОШИБКА"
+send Enter
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+# The built-in program with three marks, slowly, stopped by a key in one of its pauses;
+# then with the marks set again, fast, to its end.
+send Enter
+wait_for " РЕЖИМЫ РАБОТЫ:"
+for speed in slow fast; do
+  send Down Enter
+  wait_for "Поставить метку"
+  send Down Right Down Right Down
+  send Escape
+  wait_for " РЕЖИМЫ РАБОТЫ:"
+  send Enter
+  wait_for "Автоматический"
+  send Enter
+  wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
+  if [ $speed = slow ]; then
+    send Down Enter
+  else
+    send Up Enter
+  fi
+  wait_for "Номеp адpеса пеpехода"
+  # Into a pause of the slow run; into the fast run's steps.
+  sleep 1.3
+  send Space
+  wait_for " РЕЖИМЫ РАБОТЫ:" 30
+done
+send Escape
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send Escape
+code=$(wait_exit)
+[ "$code" = 0 ] || fail "the recorded session ended with $code: $(program_stderr)"
+[ -z "$(program_stderr)" ] || fail "the recorded session said: $(program_stderr)"
+recorded_screen=$(last_screen)
+[ -n "${KEEP_CAST:-}" ] && cp "$cast" "$KEEP_CAST"
+head -n 1 "$cast" | grep -q '"version": 2, "width": 80, "height": 25' || fail "header: $(head -n 1 "$cast")"
+head -n 1 "$cast" | grep -q '"title": "postmachine ' || fail "no title"
+head -n 1 "$cast" | grep -q '"palette": "#000000:#aa0000:' || fail "no palette"
+for marker in introduction "main menu" help entry "run modes" editor run; do
+  grep -qF "\"m\", \"$marker\"]" "$cast" || fail "no marker $marker"
+done
+grep -q '"pm-key", "[0-9]* 32"\]' "$cast" || fail "no Space among the keys"
+tail -n 1 "$cast" | grep -q '"pm-end", "0"' || fail "the end is not recorded: $(tail -n 1 "$cast")"
+passed=$((passed + 1))
+
+# replay FILE: the replay of FILE to its end, its exit code in $code. Not in a subshell: the
+# pane to look at afterwards is the one it started.
+replay() {
+  PROGRAM_ARGS="--replay=$1"
+  start_program "$binary"
+  code=$(E2E_WAIT_SECONDS=60 wait_exit)
+}
+
+# --- the replay: every key wait's screen is compared by the replay itself, the last here
+replay "$cast"
+[ "$code" = 0 ] || fail "the replay ended with $code: $(program_stderr)"
+[ -z "$(program_stderr)" ] || fail "the replay said: $(program_stderr)"
+[ "$(last_screen)" = "$recorded_screen" ] || fail "the replay's last screen differs"
+passed=$((passed + 1))
+
+# --- the same on a loaded machine: the replay shares its processor with busy loops, so it
+# gets a fraction of it and its pauses end late
+hogs=()
+for _ in 1 2 3; do
+  taskset -c 0 sh -c 'while :; do :; done' &
+  hogs+=($!)
+done
+PROGRAM_WRAPPER="taskset -c 0"
+replay "$cast"
+PROGRAM_WRAPPER=
+for hog in "${hogs[@]}"; do kill "$hog"; done
+[ "$code" = 0 ] || fail "the loaded replay ended with $code: $(program_stderr)"
+[ "$(last_screen)" = "$recorded_screen" ] || fail "the loaded replay's last screen differs"
+passed=$((passed + 1))
+
+# --- an edited recording: the fault's second mark (the 4th key typed into the grid, the
+# second "4") made a step left; the replay parts at the first key wait after it
+edited=$E2E_DIR/edited.cast
+first_four=$(grep -n '"pm-key", "[0-9]* 52"\]' "$cast" | sed -n 2p | cut -d: -f1)
+[ -n "$first_four" ] || fail "no second 4 typed"
+sed "${first_four}s/ 52\"\]/ 51\"]/" "$cast" > "$edited"
+replay "$edited"
+[ "$code" = 1 ] || fail "the edited replay ended with $code"
+program_stderr | grep -q "^postmachine: .*edited.cast:[0-9]*: the replay parts from the recording here" ||
+  fail "the edited replay said: $(program_stderr)"
+passed=$((passed + 1))
+
+# --- a recording cut short in the middle of a line, as a crash leaves it
+cut=$E2E_DIR/cut.cast
+head -c $(($(stat -c %s "$cast") * 2 / 3)) "$cast" > "$cut"
+replay "$cut"
+[ "$code" = 0 ] || fail "the cut replay ended with $code"
+[ "$(program_stderr)" = "postmachine: $cut: the recording ends here: it was cut short" ] ||
+  fail "the cut replay said: $(program_stderr)"
+passed=$((passed + 1))
+
+# --- a recording whose program was killed at the main menu: what it had flushed replays
+crashed=$E2E_DIR/crashed.cast
+PROGRAM_ARGS="--record=$crashed"
+start_at_main_menu "$binary"
+send Down Enter
+wait_for "Введите имя новой программы:"
+kill -KILL "$(program_pid)"
+wait_exit >/dev/null
+grep -q '"pm-key", "[0-9]* 13"\]' "$crashed" || fail "the keys before the crash were not flushed"
+replay "$crashed"
+[ "$code" = 0 ] || fail "the crashed replay ended with $code"
+[ "$(program_stderr)" = "postmachine: $crashed: the recording ends here: it was cut short" ] ||
+  fail "the crashed replay said: $(program_stderr)"
+screen_text | grep -qF "Введите имя новой программы:" || fail "the crashed replay stopped short"
+passed=$((passed + 1))
+
+# --- a recording that cannot be written: the lesson goes on, the end tells it
+PROGRAM_ARGS="--record=/dev/full"
+start_at_main_menu "$binary"
+send Escape
+code=$(wait_exit)
+[ "$code" = 1 ] || fail "a failed recording ended with $code"
+[ "$(program_stderr)" = "postmachine: /dev/full: the recording failed: No space left on device" ] ||
+  fail "a failed recording said: $(program_stderr)"
+passed=$((passed + 1))
+
+# --- asciinema reads it (cat and play, headless in a pane of their own)
+if command -v asciinema >/dev/null; then
+  for how in "cat" "play -s 50 -i 0.05"; do
+    new_server
+    rm -f "$E2E_DIR/asciinema.exit"
+    tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
+      "asciinema $how '$cast' > '$E2E_DIR/asciinema.out' 2>'$E2E_DIR/asciinema.err';
+       echo \$? > '$E2E_DIR/asciinema.exit'; sleep 60"
+    for _ in $(seq 600); do [ -s "$E2E_DIR/asciinema.exit" ] && break; sleep 0.1; done
+    [ "$(cat "$E2E_DIR/asciinema.exit" 2>/dev/null)" = 0 ] ||
+      fail "asciinema $how failed: $(cat "$E2E_DIR/asciinema.err")"
+    grep -q "ВАРИАНТЫ РАБОТЫ:" "$E2E_DIR/asciinema.out" || fail "asciinema $how showed no menu"
+  done
+  passed=$((passed + 1))
+else
+  echo "SKIP: asciinema is not installed (scripts/deps.sh test brings it)"
+fi
+echo "$passed passed, 0 failed"
