@@ -296,6 +296,11 @@
       tell((paused ? 'Воспроизведение на паузе' : 'Воспроизведение идёт') + ', скорость ' + times + '.',
           'replay-state');
     },
+    // For whoever watches the page (the tests): how often and at which turn it stood.
+    replayStands(turn) {
+      controls.dataset.turn = String(turn);
+      controls.dataset.stands = String(Number(controls.dataset.stands || 0) + 1);
+    },
     replayEnded(outcome, asked, line, seconds) {
       replaying = false;
       commands.length = 0;

@@ -23,6 +23,8 @@ EM_JS(int, JsReplayCommand, (), { return PostMachineRecording.takeCommand(); });
 EM_JS(void, JsReplayState, (int paused, double speed), {
   PostMachineRecording.replayState(paused !== 0, speed);
 });
+// The replay stands paused at turn `turn` and waits for its controls.
+EM_JS(void, JsReplayStands, (int turn), { PostMachineRecording.replayStands(turn); });
 // clang-format on
 
 namespace pm {
@@ -120,7 +122,10 @@ void BrowserConsole::BeginTurn(bool key_wait) {
   if (FastForward()) return;
   ObeyReplayCommands();
   if (replay_paused_ && !replay_step_) Flush();
-  while (replay_paused_ && !replay_step_ && !FastForward()) AwaitReplayCommands(-1, false);
+  while (replay_paused_ && !replay_step_ && !FastForward()) {
+    JsReplayStands(static_cast<int>(replay_->Turn()));
+    AwaitReplayCommands(-1, false);
+  }
 }
 
 // The screen the program shows at this key wait must be the recorded one; then the user's
@@ -138,6 +143,7 @@ void BrowserConsole::ReplayKeyWait() {
     double left = replay_->ThinkSeconds() * 1000 / replay_speed_;
     double last = JsRecordingNow();
     do {
+      if (replay_paused_) JsReplayStands(static_cast<int>(replay_->Turn()));
       AwaitReplayCommands(replay_paused_ ? -1 : static_cast<int>(std::ceil(std::max(0.0, left))),
                           true);
       left -= JsRecordingNow() - last;
@@ -153,6 +159,7 @@ void BrowserConsole::ReplayPause(double ms) {
   double deadline = JsRecordingNow() + ms / replay_speed_;
   while (!FastForward()) {
     if (replay_paused_ && !replay_step_) {
+      JsReplayStands(static_cast<int>(replay_->Turn()));
       const double held = JsRecordingNow();
       AwaitReplayCommands(-1, false);
       deadline += JsRecordingNow() - held;
