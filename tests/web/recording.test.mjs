@@ -14,7 +14,18 @@ import { deflateRawSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
 import { browserForTestFile, openAtMainMenu, WAIT_LIMIT_MS } from './support/browser.mjs';
-import { INTRO, MAIN_MENU, waitForMessage } from './support/catalogue.mjs';
+import {
+  COMMAND_1,
+  COMMAND_2,
+  INTRO,
+  MAIN_MENU,
+  STEP_CATALOGUE,
+  chooseFile,
+  lookUp,
+  restoreFound,
+  typeStep,
+  waitForMessage,
+} from './support/catalogue.mjs';
 
 const env = browserForTestFile();
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -22,6 +33,7 @@ const terminalCast = path.join(here, 'support', 'terminal_cast.sh');
 const binary = process.env.POSTMACHINE_BINARY ?? '';
 const work = mkdtempSync(path.join(tmpdir(), 'postmachine-cast-'));
 const HELP = 'Для продолжения подсказки';
+const OTHER = 'postmachine catalogue 2\n\nprogram "ход"\n1 4 2\n2 6\n';
 
 // Why the terminal's half cannot run here, or '' when it can.
 function noTerminal() {
@@ -106,20 +118,33 @@ describe('recordings between the terminal and the page', () => {
 
   test('a lesson recorded in the page replays on the terminal, in the page and in asciinema', async (t) => {
     const program = await openAtMainMenu(env);
+    await program.page.waitForFunction(() => !document.getElementById('recording-start').disabled);
+    await chooseFile(program, 'шаг.pmc', STEP_CATALOGUE);
+    await waitForMessage(program, 'Открыт каталог «шаг.pmc».');
     await startRecording(program);
     await program.press('F1');
     await program.waitForText(HELP);
     await program.press('Esc');
     await program.waitForText(MAIN_MENU);
     await program.page.click('#recording-mark');
-    await program.press('Down', 'Up', 'Esc');
+    // A program of the catalogue the recording began with, and one typed in.
+    assert.equal(await lookUp(program, 'шаг'), 'found');
+    await restoreFound(program, [[9, COMMAND_1], [10, COMMAND_2]]);
+    await program.press('Enter');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+    await typeStep(program, 'ход');
+    await program.press('Esc');
     await waitForMessage(program, 'Запись закончена: программа завершилась.');
+    const lastScreen = await program.screenText();
     const { name, text } = await saveRecording(program);
     assert.equal(name, 'postmachine.cast');
     const [header, ...events] = text.trimEnd().split('\n').map((line) => JSON.parse(line));
     assert.equal(header.version, 2);
     assert.equal(header.env.TERM, 'xterm-256color');
-    assert.equal(typeof header.postmachine.catalogue, 'string');
+    assert.match(header.postmachine.catalogue, /program "шаг"/);
+    assert.doesNotMatch(header.postmachine.catalogue, /program "ход"/);
     assert.ok(events.some(([, code, data]) => code === 'm' && data === 'метка 1'), 'the marker');
     assert.ok(events.some(([, code, data]) => code === 'm' && data === 'help'), 'the help marked');
     assert.deepEqual(events.at(-1).slice(1), ['pm-end', '0']);
@@ -127,21 +152,30 @@ describe('recordings between the terminal and the page', () => {
     const cast = path.join(work, 'page.cast');
     writeFileSync(cast, text);
 
+    // Replayed with the recording's catalogue, another one open in the page, which stays
+    // (the typed program given up for it).
+    program.page.on('dialog', (dialog) => dialog.accept());
+    await chooseFile(program, 'ход.pmc', OTHER);
+    await waitForMessage(program, 'Открыт каталог «ход.pmc».');
+    await program.waitForText(INTRO);
+    const current = () => program.page.evaluate(() => PostMachineCatalogue.current());
+    const opened = await current();
+    assert.match(opened, /program "ход"/);
     await openRecording(program, name, text);
     assert.equal(await replayEnd(program), 'same');
+    assert.equal(await current(), opened);
     assert.deepEqual(program.errors, []);
     await program.close();
 
     const why = noTerminal();
     if (why) return t.skip(why);
-    // Any player shows the page's screens: the bytes an xterm is sent for them.
-    if (spawnSync('sh', ['-c', 'command -v asciinema']).status === 0) {
-      const shown = terminal('play', cast);
-      assert.ok(shown.includes(MAIN_MENU) && shown.includes('подсказки'), 'asciinema shows the screens');
-    }
     const [code, ...said] = terminal('replay', cast).split('\n');
     assert.equal(code, '0', said.join('\n'));
     assert.equal(said.join('\n').trim(), '', 'the terminal replay said nothing: no parting');
+    // Any player shows the page's screens, from the bytes an xterm is sent for them.
+    if (spawnSync('sh', ['-c', 'command -v asciinema']).status !== 0) return t.skip('asciinema is not installed');
+    const trimmed = (screen) => screen.split('\n').map((row) => row.trimEnd()).join('\n').trimEnd();
+    assert.equal(trimmed(terminal('play', cast)), trimmed(lastScreen));
   });
 
   test('a recording stopped in the page replays on the terminal up to where it stops', async (t) => {

@@ -5,7 +5,7 @@
 #                                        program typed in, the main menu left with ESC;
 #   terminal_cast.sh replay BINARY CAST  CAST replayed (at 16 times its pace) to its end; prints
 #                                        the exit code, then what it said on stderr;
-#   terminal_cast.sh play BINARY CAST    what `asciinema cat CAST` writes.
+#   terminal_cast.sh play BINARY CAST    the last screen `asciinema play CAST` leaves.
 . "$(dirname "$0")/../../e2e/tmux_lib.sh"
 binary=$(realpath "$2")
 cast=$(realpath -m "$3")
@@ -40,14 +40,14 @@ case $1 in
     program_stderr
     ;;
   play)
-    # asciinema wants a terminal: in a pane of its own. Its output is printed.
+    # asciinema wants a terminal: a pane of its own, whose last screen is printed.
     tm -f "$E2E_DIR/tmux.conf" new-session -d -x 80 -y 25 \
-      "asciinema cat '$cast' > '$E2E_DIR/asciinema.out' 2>'$E2E_DIR/asciinema.err';
+      "asciinema play -i 0.01 -s 100 '$cast' 2>'$E2E_DIR/asciinema.err';
        echo \$? > '$E2E_DIR/asciinema.exit'; sleep 60"
     for _ in $(seq $((E2E_WAIT_SECONDS * 10))); do [ -s "$E2E_DIR/asciinema.exit" ] && break; sleep 0.1; done
     [ "$(cat "$E2E_DIR/asciinema.exit" 2>/dev/null)" = 0 ] ||
-      fail "asciinema cat failed: $(cat "$E2E_DIR/asciinema.err" 2>/dev/null)"
-    cat "$E2E_DIR/asciinema.out"
+      fail "asciinema play failed: $(cat "$E2E_DIR/asciinema.err" 2>/dev/null)"
+    screen_text
     ;;
   *) echo "usage: $0 record|replay|play BINARY CAST" >&2; exit 2 ;;
 esac
