@@ -121,10 +121,14 @@ class ReplayEnd {
   void Tell() {
     if (told_) return;
     told_ = true;
-    JsReplayEnded(static_cast<int>(verdict.outcome), asked ? 1 : 0, verdict.line, verdict.seconds);
+    JsReplayEnded(fault ? kFault : static_cast<int>(verdict.outcome), asked ? 1 : 0, verdict.line,
+                  verdict.seconds);
   }
+  // The page's number beside Replay::Outcome's: the program failed (the fault line tells).
+  static constexpr int kFault = 3;
   Replay::Verdict verdict{Replay::Outcome::kSame};
   bool asked = true;
+  bool fault = false;
 
  private:
   bool told_ = false;
@@ -176,6 +180,7 @@ bool RunPageReplay(BrowserConsole& console) {
     } catch (const std::exception& e) {
       fault = Format(_("internal fault: %s"), e.what());
       end.asked = false;
+      end.fault = true;
       break;
     }
   }

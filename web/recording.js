@@ -42,7 +42,6 @@
     const ready = check !== null;
     startButton.disabled = !ready || replaying;
     startButton.textContent = recording ? 'Остановить запись' : 'Записать';
-    startButton.setAttribute('aria-pressed', String(recording !== null));
     markButton.hidden = recording === null;
     saveButton.hidden = linkButton.hidden = made === null || recording !== null;
     openButton.disabled = !ready;
@@ -138,7 +137,7 @@
   };
 
   // Refused, with what the reader found, before anything restarts.
-  function refusal(name, bytes) {
+  function refusal(bytes) {
     if (bytes.length > MAX_FILE_BYTES) return { text: 'файл слишком велик для записи', what: 'too-large' };
     const verdict = check(bytes);
     if (verdict === '') return null;
@@ -148,14 +147,18 @@
   }
 
   function replay(bytes, from) {
-    const refused = refusal(from, bytes);
+    const refused = refusal(bytes);
     if (refused) {
       const element = document.getElementById('catalogue-message');
       tell('Запись ' + from + ' не открыта: ' + refused.text + '.', 'replay-refused', true);
       element.dataset.fault = refused.what;
       return;
     }
-    recording = null;
+    // A recording under way ends here, and may still be saved after the replay.
+    if (recording) {
+      made = recording.lines.join('');
+      recording = null;
+    }
     replayNext = bytes;
     PostMachinePage.restart();
   }
@@ -232,7 +235,8 @@
     openFile(file);
   }
 
-  const OUTCOMES = ['same', 'parted', 'ran-out'];
+  // The program's Replay::Outcome, and a fault of the program's, which the fault line tells.
+  const OUTCOMES = ['same', 'parted', 'ran-out', 'fault'];
 
   window.PostMachineRecording = {
     setChecker(checker) {
@@ -308,6 +312,7 @@
       const kind = OUTCOMES[outcome];
       document.body.dataset.replay = asked ? 'stopped' : kind;
       if (asked) return tell('Воспроизведение остановлено.', 'replay-stopped');
+      if (kind === 'fault') return tell('');
       if (kind === 'same') return tell('Воспроизведение закончено: все экраны совпали с записью.', 'replay-same');
       if (kind === 'ran-out') {
         return tell('Запись кончается здесь: все экраны до этого места совпали с ней.', 'replay-ran-out');

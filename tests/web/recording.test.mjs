@@ -132,6 +132,14 @@ describe('recordings between the terminal and the page', () => {
     await restoreFound(program, [[9, COMMAND_1], [10, COMMAND_2]]);
     await program.press('Enter');
     await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
+    // Run slowly, to its end: pauses and looks for a key between the steps.
+    await program.press('Enter');
+    await program.waitForText('Автоматический');
+    await program.press('Enter');
+    await program.waitForText('АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ');
+    await program.press('Down', 'Enter');
+    await program.waitForText('Номеp адpеса пеpехода');
+    await program.waitForText(' РЕЖИМЫ РАБОТЫ:');
     await program.press('Esc');
     await program.waitForText(MAIN_MENU);
     await typeStep(program, 'ход');

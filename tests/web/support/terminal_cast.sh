@@ -2,7 +2,8 @@
 # The terminal's side of the browser tests of recordings, through the real binary in tmux
 # (tests/e2e/tmux_lib.sh):
 #   terminal_cast.sh record BINARY CAST  a short lesson recorded into CAST: the help, a
-#                                        program typed in, the main menu left with ESC;
+#                                        program typed in and run slowly, the main menu
+#                                        left with ESC;
 #   terminal_cast.sh replay BINARY CAST  CAST replayed (at 16 times its pace) to its end; prints
 #                                        the exit code, then what it said on stderr;
 #   terminal_cast.sh play BINARY CAST    the last screen `asciinema play CAST` leaves.
@@ -23,6 +24,13 @@ case $1 in
     send 4 Enter 2 Enter 6 Enter
     wait_for "6 - стоп"
     send Space
+    wait_for " РЕЖИМЫ РАБОТЫ:"
+    # Run slowly, to its end: pauses and looks for a key between the steps.
+    send Enter
+    wait_for "Автоматический"
+    send Enter
+    wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
+    send Down Enter
     wait_for " РЕЖИМЫ РАБОТЫ:"
     send Escape
     wait_for "ВАРИАНТЫ РАБОТЫ:"
