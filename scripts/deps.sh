@@ -71,6 +71,8 @@ declare -A check=(
   [python3]="have /usr/bin/python3"
   # The workbook tests read what --xlsx wrote as a spreadsheet program would.
   [python3-openpyxl]="have /usr/lib/python3/dist-packages/openpyxl/__init__.py"
+  # The recordings' test plays what --record wrote with asciinema's own player.
+  [asciinema]="command -v asciinema"
   [appstream]="command -v appstreamcli"
   [desktop-file-utils]="command -v desktop-file-validate"
   [shared-mime-info]="command -v update-mime-database"
@@ -95,7 +97,7 @@ declare -A profile=(
   [test]="$build build-essential emscripten libgtest-dev tmux ncurses-term locales libc-l10n clang
           libclang-rt-dev chromium fonts-dejavu-core fonts-noto-mono fonts-urw-base35 nodejs npm
           dpkg-dev debhelper lintian man-db groff-base libbenchmark-dev appstream desktop-file-utils
-          shared-mime-info python3 python3-openpyxl"
+          shared-mime-info python3 python3-openpyxl asciinema"
   [bench]="$build emscripten libbenchmark-dev chromium nodejs npm"
 )
 # The profiles whose tests drive the page in chromium through playwright-core.

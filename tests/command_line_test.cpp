@@ -54,6 +54,40 @@ TEST(CommandLine, ReadsTheFileAndTheOptions) {
   }
 }
 
+TEST(CommandLine, ReadsTheRecordingOptions) {
+  using Action = CommandLine::Action;
+  struct Case {
+    std::vector<const char*> arguments;
+    Action action;
+    std::optional<std::string> record, replay, file;
+  };
+  const Case cases[] = {
+      {{"--record=a.cast"}, Action::kRun, "a.cast", std::nullopt, std::nullopt},
+      {{"--record", "a.cast", "t.pmc"}, Action::kRun, "a.cast", std::nullopt, "t.pmc"},
+      {{"t.pmc", "--record=a.cast"}, Action::kRun, "a.cast", std::nullopt, "t.pmc"},
+      {{"--replay=a.cast"}, Action::kRun, std::nullopt, "a.cast", std::nullopt},
+      {{"--replay", "a.cast"}, Action::kRun, std::nullopt, "a.cast", std::nullopt},
+      {{"--", "--record=a.cast"}, Action::kRun, std::nullopt, std::nullopt, "--record=a.cast"},
+      {{"--record"}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+      {{"--record="}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+      {{"--recording=a"}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+      {{"--replay="}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+      {{"--replay=a.cast", "t.pmc"}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+      {{"--record=a", "--replay=b"}, Action::kWrongUse, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = Parsed(c.arguments);
+    const std::string shown = Shown(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.record, c.record) << shown;
+    EXPECT_EQ(line.replay, c.replay) << shown;
+    EXPECT_EQ(line.file, c.file) << shown;
+    EXPECT_EQ(line.error.empty(), c.action != Action::kWrongUse) << shown;
+  }
+  for (const char* option : {"--record=CAST", "--replay=CAST"})
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+}
+
 struct CheckLineCase {
   std::vector<const char*> arguments;
   CommandLine::Action action;

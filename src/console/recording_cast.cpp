@@ -9,6 +9,7 @@
 
 #include "console/keys.h"
 #include "platform/cp866.h"
+#include "platform/messages.h"
 #include "platform/utf8.h"
 
 namespace pm {
@@ -398,18 +399,18 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
     std::optional<Json> json = JsonParser(line).Whole();
     if (!json && !whole && line_number > 1) break;  // the last line, cut short
     if (!json) {
-      error = "not JSON";
+      error = _("not JSON");
       return std::nullopt;
     }
     if (line_number == 1) {
       const Json* version = json->Member("version");
       const Json* ours = json->Member(std::string(kHeaderKey));
       if (json->kind != Json::Kind::kObject || !version || version->number != 2) {
-        error = "not an asciicast v2 header";
+        error = _("not an asciicast v2 header");
         return std::nullopt;
       }
       if (!ours || ours->kind != Json::Kind::kObject) {
-        error = "not made by postmachine --record";
+        error = _("not made by postmachine --record");
         return std::nullopt;
       }
       if (const Json* v = ours->Member("version")) out.version = v->text;
@@ -421,7 +422,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
     if (json->kind != Json::Kind::kArray || json->items.size() != 3 ||
         json->items[0].kind != Json::Kind::kNumber || json->items[1].kind != Json::Kind::kString ||
         json->items[2].kind != Json::Kind::kString || json->items[0].number < last_seconds) {
-      error = "not an event";
+      error = _("not an event");
       return std::nullopt;
     }
     const double seconds = last_seconds = json->items[0].number;
@@ -436,7 +437,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
           (numbers.size() == 2 && numbers[1] == 0) ||
           std::any_of(numbers.begin() + 1, numbers.end(),
                       [](long n) { return n < 0 || n > 255; })) {
-        error = "a key unlike a key";
+        error = _("a key unlike a key");
         return std::nullopt;
       }
       std::string key;
@@ -445,7 +446,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
     } else if (code == kWaitCode) {
       if (words.size() != 2 || numbers[0] < 0 || words[1].size() != 16 ||
           words[1].find_first_not_of("0123456789abcdef") != std::string::npos) {
-        error = "a key wait unlike one";
+        error = _("a key wait unlike one");
         return std::nullopt;
       }
       out.waits.push_back({numbers[0], words[1], seconds, line_number});
@@ -461,7 +462,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
         it->turn = numbers[0];
   }
   if (line_number == 0) {
-    error = "empty";
+    error = _("empty");
     error_line = 1;
     return std::nullopt;
   }

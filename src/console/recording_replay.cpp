@@ -51,16 +51,16 @@ Replay::Verdict Replay::AtEnd() const {
   return {recording_.ended ? Outcome::kSame : Outcome::kRanOut};
 }
 
-std::optional<long> Replay::NextMarker() const {
+std::optional<long> Replay::NextMarker(long turn) const {
   for (const RecordedMarker& marker : recording_.markers)
-    if (marker.turn > turn_) return marker.turn;
+    if (marker.turn > turn) return marker.turn;
   return std::nullopt;
 }
 
-std::optional<long> Replay::PreviousMarker() const {
+std::optional<long> Replay::PreviousMarker(long turn) const {
   std::optional<long> found;
   for (const RecordedMarker& marker : recording_.markers)
-    if (marker.turn < turn_) found = marker.turn;
+    if (marker.turn < turn) found = marker.turn;
   return found;
 }
 

@@ -43,9 +43,9 @@ class Replay {
   // How long the user thought, as recorded, between the key wait just checked and its key.
   double ThinkSeconds() const { return think_; }
 
-  // The turns of the markers after and before the present turn; nothing when there is none.
-  std::optional<long> NextMarker() const;
-  std::optional<long> PreviousMarker() const;
+  // The turns of the markers after and before `turn`; nothing when there is none.
+  std::optional<long> NextMarker(long turn) const;
+  std::optional<long> PreviousMarker(long turn) const;
 
  private:
   Recording recording_;

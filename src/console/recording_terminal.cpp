@@ -51,7 +51,8 @@ void TerminalConsole::ReplayKeyWait() {
     Flush();
     throw ReplayStop{verdict};
   }
-  if (!FastForward()) {
+  // A key already queued (typed ahead, a scan code) is no wait at all: nothing to hold.
+  if (!FastForward() && keys_.empty()) {
     auto left = std::chrono::duration<double>(replay_->ThinkSeconds() / replay_speed_);
     auto last = Clock::now();
     while (!replay_step_ && !FastForward() && (replay_paused_ || left.count() > 0)) {
@@ -109,10 +110,14 @@ void TerminalConsole::ObeyReplayKey(std::uint8_t key) {
     case '+': replay_speed_ = std::min(kFastest, replay_speed_ * 2); break;
     case '-': replay_speed_ = std::max(kSlowest, replay_speed_ / 2); break;
     case kKeyEsc: throw ReplayStop{{Replay::Outcome::kSame}};
+    // Pressed again during a jump, from where that jump goes.
     case ']':
-      if (const std::optional<long> turn = replay_->NextMarker()) fast_until_ = *turn;
+      if (const auto turn = replay_->NextMarker(FastForward() ? fast_until_ : replay_->Turn()))
+        fast_until_ = *turn;
       break;
-    case '[': throw ReplayRestart{replay_->PreviousMarker().value_or(1)};
+    case '[':
+      throw ReplayRestart{
+          replay_->PreviousMarker(FastForward() ? fast_until_ : replay_->Turn()).value_or(1)};
     default: break;
   }
 }

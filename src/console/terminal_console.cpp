@@ -248,6 +248,7 @@ void TerminalConsole::PauseMs(int ms) {
 }
 
 void TerminalConsole::StartTone(int hz) {
+  if (FastForward()) return;  // a replay's jump passes over the tones too
   if (remote_session_ || tone_.Failed())
     Beep();
   else

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     std::optional<pm::Recording> recording = pm::ParseRecording(text, error, error_line);
     if (!recording) {
       pm::TellProblem({*line.replay, error_line,
-                       pm::Format(_("not a recording of postmachine (%s)"), error.c_str())});
+                       pm::Format(_("not a recording of postmachine: %s"), error.c_str())});
       return 2;
     }
     if (recording->catalogue) {

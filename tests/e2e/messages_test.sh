@@ -43,7 +43,7 @@ cp "$work/one.pmc" "$work/two.pmc"
 
 # NAME|STREAM|ARGS|C LOCALE|RUSSIAN, ARGS split at blanks.
 cases=(
-  "usage|out|--help|usage: postmachine [--] [FILE]|использование: postmachine [--] [ФАЙЛ]"
+  "usage|out|--help|usage: postmachine [--record=CAST] [--] [FILE]|использование: postmachine [--record=ЗАПИСЬ] [--] [ФАЙЛ]"
   "unknown option|err|--bogus|postmachine: unknown option --bogus|postmachine: неизвестный параметр --bogus"
   "a bad file|err|$work/code.pmc|postmachine: $work/code.pmc:3: code 7 is not one of 1 to 6|postmachine: $work/code.pmc:3: код 7 — не число от 1 до 6"
   "a word for a number|err|$work/letter.pmc|postmachine: $work/letter.pmc:3: the code is not a plain decimal number: \"x\"|postmachine: $work/letter.pmc:3: код — не простое десятичное число: «x»"

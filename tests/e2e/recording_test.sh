@@ -110,16 +110,54 @@ for hog in "${hogs[@]}"; do kill "$hog"; done
 [ "$(last_screen)" = "$recorded_screen" ] || fail "the loaded replay's last screen differs"
 passed=$((passed + 1))
 
-# --- an edited recording: the fault's second mark (the 4th key typed into the grid, the
-# second "4") made a step left; the replay parts at the first key wait after it
+# --- the replay's keys: paused at the start, on to the next key, jumps forward over markers
+# (twice at once: from where the first goes), back to the marker before, ESC to end
+PROGRAM_ARGS="--replay=$cast"
+start_program "$binary"
+send Space
+send Right
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send ']'
+wait_for "Для продолжения подсказки"
+send ']' ']'
+wait_for "Введите имя новой программы:"
+send '['
+wait_for "ВАРИАНТЫ РАБОТЫ:"
+send Right
+wait_for "Введите имя новой программы:"
+send ']' ']' ']'
+wait_for "Номеp адpеса пеpехода"
+send Escape
+code=$(wait_exit)
+[ "$code" = 0 ] || fail "the steered replay ended with $code: $(program_stderr)"
+[ -z "$(program_stderr)" ] || fail "the steered replay said: $(program_stderr)"
+screen_text | grep -qF "Номеp адpеса пеpехода" || fail "ESC did not leave the screen as it was"
+passed=$((passed + 1))
+
+# --- edited recordings, told at the first key wait whose screen differs: the name's first
+# letter "о" made an "а" (the same keys and turns, another screen), and the fault's second
+# mark (the second "4" typed into the grid) made a "3" (another program)
 edited=$E2E_DIR/edited.cast
-first_four=$(grep -n '"pm-key", "[0-9]* 52"\]' "$cast" | sed -n 2p | cut -d: -f1)
-[ -n "$first_four" ] || fail "no second 4 typed"
-sed "${first_four}s/ 52\"\]/ 51\"]/" "$cast" > "$edited"
-replay "$edited"
-[ "$code" = 1 ] || fail "the edited replay ended with $code"
-program_stderr | grep -q "^postmachine: .*edited.cast:[0-9]*: the replay parts from the recording here" ||
-  fail "the edited replay said: $(program_stderr)"
+for edit in '"pm-key", "[0-9]* 174"\]| 174"\]| 160"]' '"pm-key", "[0-9]* 52"\]| 52"\]| 51"]'; do
+  IFS='|' read -r pattern from to <<<"$edit"
+  line=$(grep -n "$pattern" "$cast" | sed -n 1p | cut -d: -f1)
+  [ "$to" = ' 51"]' ] && line=$(grep -n "$pattern" "$cast" | sed -n 2p | cut -d: -f1)
+  [ -n "$line" ] || fail "no key $pattern"
+  sed "${line}s/$from/$to/" "$cast" > "$edited"
+  cmp -s "$cast" "$edited" && fail "the edit $edit changed nothing"
+  replay "$edited"
+  [ "$code" = 1 ] || fail "the replay edited by $edit ended with $code"
+  program_stderr | grep -q "^postmachine: $edited:[0-9]*: the replay parts from the recording here" ||
+    fail "the replay edited by $edit said: $(program_stderr)"
+  # A key wait after the edited key; for the letter, the very next one, which shows it.
+  told=$(program_stderr | cut -d: -f3)
+  [ "$told" -gt "$line" ] && sed -n "${told}p" "$edited" | grep -q '"pm-wait"' ||
+    fail "the replay edited by $edit was told at line $told, the key is at $line"
+  if [ "$to" = ' 160"]' ]; then
+    [ "$told" = "$(awk -v from="$line" 'NR > from && /"pm-wait"/ { print NR; exit }' "$cast")" ] ||
+      fail "the changed letter was told at line $told, not at the key wait after it"
+  fi
+done
 passed=$((passed + 1))
 
 # --- a recording cut short in the middle of a line, as a crash leaves it
