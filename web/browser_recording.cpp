@@ -28,10 +28,17 @@ EMSCRIPTEN_KEEPALIVE char* pm_recording_buffer(int size) {
   return PageBytes().data();
 }
 
+// The kinds of what the reader finds wrong, in words of no language: ParseRecording's
+// messages before their translation, and "catalogue" for a catalogue in it that cannot be read.
+const char* const kRecordingFaults[] = {
+    "not JSON",     "not an asciicast v2 header", "not made by postmachine --record",
+    "not an event", "a key unlike a key",         "a key wait unlike one",
+    "empty",
+};
+
 // The reader's verdict on the `size` bytes at `bytes`: "" for a recording it replays, else
-// "LINE\tWHAT", WHAT in words of no language (ParseRecording's, or "catalogue" for a
-// catalogue in it that cannot be read), which the page names its refusal by. The text stays
-// valid until the next call.
+// "LINE\tKIND\tTEXT", the kind in words of no language (which the page names its refusal
+// by) and the text in the page's. The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* pm_check_recording(const char* bytes, int size) {
   static std::string verdict;
   std::string error;
@@ -39,10 +46,13 @@ EMSCRIPTEN_KEEPALIVE const char* pm_check_recording(const char* bytes, int size)
   const std::string_view text(bytes, static_cast<std::size_t>(size < 0 ? 0 : size));
   const std::optional<pm::Recording> recording = pm::ParseRecording(text, error, line);
   if (!recording) {
-    verdict = std::to_string(line) + "\t" + error;
+    std::string kind = "other";
+    for (const char* fault : kRecordingFaults)
+      if (error == _(fault)) kind = fault;
+    verdict = std::to_string(line) + "\t" + kind + "\t" + error;
   } else if (pm::CatalogueError bad;
              recording->catalogue && !pm::ReplayCatalogue().Read(*recording->catalogue, bad)) {
-    verdict = "0\tcatalogue";
+    verdict = "0\tcatalogue\t" + std::string(_("the recording's catalogue cannot be read"));
   } else {
     verdict.clear();
   }

@@ -25,7 +25,7 @@
   const speedLine = document.getElementById('replay-speed');
 
   const encoder = new TextEncoder();
-  let check = null;  // the program's reader: bytes -> "" or "LINE\tWHAT"
+  let check = null;  // the program's reader: bytes -> "" or "LINE\tKIND\tTEXT"
   let recordAsked = false;  // the next life records
   let recording = null;  // { lines, startMs, lastSeconds, marks } while recording
   let made = null;  // the text of the last recording made
@@ -124,25 +124,12 @@
 
   // ---- Replaying ----
 
-  // ParseRecording's words for what is wrong, in the page's.
-  const PROBLEMS = {
-    'empty': 'файл пуст',
-    'not JSON': 'строка — не JSON',
-    'not an asciicast v2 header': 'нет заголовка asciicast v2',
-    'not made by postmachine --record': 'запись сделана не машиной Поста',
-    'not an event': 'строка — не событие записи',
-    'a key unlike a key': 'испорчена клавиша',
-    'a key wait unlike one': 'испорчено ожидание клавиши',
-    'catalogue': 'каталог в записи не читается',
-  };
-
   // Refused, with what the reader found, before anything restarts.
   function refusal(bytes) {
     if (bytes.length > MAX_FILE_BYTES) return { text: 'файл слишком велик для записи', what: 'too-large' };
     const verdict = check(bytes);
     if (verdict === '') return null;
-    const [line, what] = verdict.split('\t');
-    const problem = PROBLEMS[what] || what;
+    const [line, what, problem] = verdict.split('\t');
     return { text: (Number(line) > 0 ? 'строка ' + line + ': ' : '') + problem, what };
   }
 

@@ -96,6 +96,7 @@ void BrowserConsole::PauseMs(int ms) {
 }
 
 void BrowserConsole::StartTone(int hz) {
+  if (FastForward()) return;  // a replay's jump passes over the tones too
   JsStartTone(hz);
 }
 

@@ -137,7 +137,8 @@ void BrowserConsole::ReplayKeyWait() {
     Flush();
     throw PageReplayStop{verdict};
   }
-  if (!FastForward()) {
+  // A key already queued (typed ahead, a scan code) is no wait at all: nothing to hold.
+  if (!FastForward() && keys_.empty()) {
     // At least one wait, however short the thought: the page says the screen to a screen
     // reader at a wait for a key, and paints it.
     double left = replay_->ThinkSeconds() * 1000 / replay_speed_;
@@ -191,10 +192,14 @@ void BrowserConsole::ObeyReplayCommands() {
       case '+': replay_speed_ = std::min(kFastest, replay_speed_ * 2); break;
       case '-': replay_speed_ = std::max(kSlowest, replay_speed_ / 2); break;
       case kKeyEsc: throw PageReplayStop{{Replay::Outcome::kSame}};
+      // Pressed again during a jump, from where that jump goes.
       case ']':
-        if (const std::optional<long> turn = replay_->NextMarker()) fast_until_ = *turn;
+        if (const auto turn = replay_->NextMarker(FastForward() ? fast_until_ : replay_->Turn()))
+          fast_until_ = *turn;
         break;
-      case '[': throw PageReplayRestart{replay_->PreviousMarker().value_or(1)};
+      case '[':
+        throw PageReplayRestart{
+            replay_->PreviousMarker(FastForward() ? fast_until_ : replay_->Turn()).value_or(1)};
       default: break;
     }
   }
