@@ -254,6 +254,25 @@ describe('the replay in the page', () => {
     await program.close();
   });
 
+  test('a .cast file dropped on the page replays; another file dropped is said to be none', async () => {
+    const program = await openAtMainMenu(env);
+    const { text } = await recordStopped(program);
+    const drop = (name, contents) => program.page.evaluate(([n, c]) => {
+      const data = new DataTransfer();
+      data.items.add(new File([c], n));
+      document.getElementById('screen').dispatchEvent(
+          new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, [name, contents]);
+    await drop('шаг.pmc', STEP_CATALOGUE);
+    await program.page.waitForFunction(() =>
+      document.getElementById('catalogue-message').dataset.message === 'drop-not-recording');
+    await program.page.evaluate(() => { delete document.body.dataset.replay; });
+    await drop('lesson.cast', text);
+    assert.equal(await replayEnd(program), 'ran-out');
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+
   test('an edited recording is told where it parts', async () => {
     const program = await openAtMainMenu(env);
     const { text } = await recordStopped(program);
