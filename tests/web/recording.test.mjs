@@ -294,6 +294,11 @@ describe('the replay in the page', () => {
     await program.page.waitForFunction(() => document.getElementById('recording-link').value !== '');
     const link = await program.page.inputValue('#recording-link');
     assert.match(link, /#replay=[A-Za-z0-9_-]+$/);
+    // Past the links' limit (made small here), a link is refused: the file it is.
+    await program.page.evaluate(() => { PostMachineCatalogue.maxLinkBytes = 100; });
+    await program.page.click('#recording-link-make');
+    await program.page.waitForFunction(() =>
+      document.getElementById('catalogue-message').dataset.message === 'recording-link-too-large');
     await program.close();
     const opened = await env.open({ url: link });
     assert.equal(await replayEnd(opened), 'ran-out');
