@@ -844,7 +844,14 @@
       drafting = on;
     },
     current: () => current,
-    // A note of the page's own (web/screen.js) on the message line.
-    tell: (text, key) => tell(text, false, key),
+    // A note of the page's own (web/screen.js, web/recording.js) on the message line.
+    tell: (text, key, fault = false) => tell(text, fault, key),
+    // The links' packing, for the links to recordings (web/recording.js): the text deflated
+    // in base64url, and back, no more than `limit` + 1 bytes of it.
+    packed: async (text) => toBase64Url(await throughStream(encoder.encode(text),
+        new CompressionStream('deflate-raw'))),
+    unpacked: (packed, limit) => inflateAtMost(packed, limit),
+    linkBase,
+    maxLinkBytes: MAX_BYTES,
   };
 })();

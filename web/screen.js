@@ -1104,6 +1104,8 @@
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
     readingNumber, messageShown, tapeShown, setKeyLimits, queueClick,
   };
+  // A command of a replay's controls (web/recording.js) ends the program's wait at once.
+  window.PostMachinePage.wake = () => endWait && endWait();
 
   // The program's own settings for the generated loader.
   window.Module = {

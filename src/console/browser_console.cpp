@@ -71,7 +71,10 @@ BrowserConsole::~BrowserConsole() {
 
 std::uint8_t BrowserConsole::WaitKey() {
   pausing_ = false;
+  BeginTurn(true);
   Flush();
+  if (recorder_) recorder_->KeyWait(Seconds(), Screen());
+  if (replay_) ReplayKeyWait();
   TakeTypedKeys(true);
   while (keys_.empty()) {
     WaitOnPage(kWaitForever, true);
@@ -85,22 +88,28 @@ std::uint8_t BrowserConsole::WaitKey() {
 // Polls without giving the browser a turn: every caller pauses or waits for a key right
 // after, and that is where new keys come in.
 bool BrowserConsole::KeyWaiting() {
+  BeginTurn(false);
   Flush();
   TakeTypedKeys(false);
   return !keys_.empty();
 }
 
 void BrowserConsole::PauseMs(int ms) {
+  BeginTurn(false);
   Flush();
+  if (replay_) return ReplayPause(ms);
   const double now = JsNow();
   if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;
   pause_end_ms_ += ms;
   pausing_ = true;
   WaitOnPage(static_cast<int>(std::ceil(std::max(0.0, pause_end_ms_ - now))), false);
-  TakeTypedKeys(false);  // a click in a pause was aimed at a screen that may change now
+  // A key typed during the pause came during this turn, as a terminal's console reads it; a
+  // click in a pause was aimed at a screen that may change now.
+  TakeTypedKeys(false);
 }
 
 void BrowserConsole::StartTone(int hz) {
+  if (FastForward()) return;  // a replay's jump passes over the tones too
   JsStartTone(hz);
 }
 
@@ -127,6 +136,8 @@ void BrowserConsole::Beep() {
 }
 
 void BrowserConsole::Flush() {
+  if (FastForward()) return;
+  if (recorder_) RecordScreen();
   const TextScreen::Cells& cells = Screen().AllCells();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (shown_valid_ && cells[i] == shown_[i]) continue;
@@ -141,6 +152,8 @@ void BrowserConsole::Flush() {
 
 void BrowserConsole::AwaitRestart(std::string_view fault) {
   Flush();
+  recorder_ = nullptr;
+  replay_ = nullptr;
   JsStopTone();
   JsShowEnded(std::string(fault).c_str());
   JsDropKeys();
@@ -159,6 +172,9 @@ void BrowserConsole::WaitOnPage(int ms, bool until_key) {
 // A click means its keys only while the program blocks for a key with none waiting: the
 // screen shown is then the one clicked on. Anywhere else it is nothing, as on a terminal.
 void BrowserConsole::TakeTypedKeys(bool waiting_key) {
+  // In a replay the keys are the recording's; the page's keyboard steers the replay.
+  if (replay_) return JsDropKeys();
+  const std::size_t before = keys_.size();
   for (int key = JsTakeKey(); key != kNoKey; key = JsTakeKey()) {
     if ((key & kClickFlag) != 0) {
       if (!waiting_key || !keys_.empty()) continue;
@@ -180,6 +196,8 @@ void BrowserConsole::TakeTypedKeys(bool waiting_key) {
     if (byte <= 0 || (key >= 0x80 && byte < 32)) continue;
     keys_.push_back(static_cast<std::uint8_t>(byte));
   }
+  if (recorder_ && keys_.size() > before)
+    recorder_->Keys(Seconds(), std::string(keys_.begin() + static_cast<long>(before), keys_.end()));
 }
 
 }  // namespace pm

@@ -6,15 +6,30 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/recording_cast.h"
+#include "console/recording_replay.h"
+#include "console/screen_painter.h"
 
 namespace pm {
 
 // Thrown out of a wait when the page has asked for a fresh start (another catalogue was
 // opened): it unwinds the running program back to the browser's main, which starts anew.
 struct RestartWanted {};
+
+// A replay in the page stops before the program's end: asked to (ESC, the page's button), or
+// the recording and the program part, or the recording has no more.
+struct PageReplayStop {
+  Replay::Verdict verdict;  // kSame when asked to
+};
+// A jump back to a marker: the program starts again, and runs without showing or waiting up
+// to the key wait of turn `turn`.
+struct PageReplayRestart {
+  long turn;
+};
 
 class BrowserConsole : public Console {
  public:
@@ -38,6 +53,19 @@ class BrowserConsole : public Console {
   // offers a fresh start, and this returns at the first key typed after the offer.
   void AwaitRestart(std::string_view fault);
 
+  // Every screen shown and every key goes to `recorder` from now on (nullptr: no more), the
+  // screens as the bytes an xterm would be sent for them (src/console/recording_browser.cpp).
+  void RecordInto(Recorder* recorder);
+  Recorder* Recording() const { return recorder_; }
+  // The keys come from `replay` from now on (nullptr: from the page again); the page's
+  // replay controls steer it.
+  void ReplayFrom(Replay* replay);
+  // After a PageReplayRestart: a blank screen, the turns from the first, and no showing or
+  // waiting until the key wait of `turn`.
+  void RestartReplay(long turn);
+  // Seconds on the page's clock since the recording began, the recordings' clock.
+  double Seconds() const;
+
  protected:
   void Beep() override;
 
@@ -47,6 +75,18 @@ class BrowserConsole : public Console {
   // Moves the keys the page has queued into `keys_` as the bytes a PC keyboard gives, and
   // the clicks as the keys they mean when the program blocks for a key (`waiting_key`).
   void TakeTypedKeys(bool waiting_key);
+  // A recording's and a replay's part of each turn (src/console/recording_browser.cpp).
+  void BeginTurn(bool key_wait);
+  void RecordScreen();
+  void ReplayKeyWait();
+  // A pause of `ms` at the replay's speed, less the time the replay stood paused.
+  void ReplayPause(double ms);
+  // Waits up to `ms` (-1: no limit) for the page's replay controls, then obeys them;
+  // `key_wait`: the program waits for a key here, and the page says its screen.
+  void AwaitReplayCommands(int ms, bool key_wait);
+  void ObeyReplayCommands();
+  void TellReplayState() const;
+  bool FastForward() const { return fast_until_ >= 0; }
 
   std::deque<std::uint8_t> keys_;
   TextScreen::Cells shown_{};
@@ -56,6 +96,16 @@ class BrowserConsole : public Console {
   bool pausing_ = false;
   double pause_end_ms_ = 0;
   bool any_click_a_key_ = false;
+
+  Recorder* recorder_ = nullptr;
+  std::unique_ptr<TerminalCodes> codes_;
+  std::unique_ptr<ScreenPainter> painter_;
+  double recording_start_ms_ = 0;
+  Replay* replay_ = nullptr;
+  bool replay_paused_ = false;
+  bool replay_step_ = false;  // on to the next key while paused
+  double replay_speed_ = 1;
+  long fast_until_ = -1;  // the turn a jump runs to without showing; -1: none
 };
 
 }  // namespace pm

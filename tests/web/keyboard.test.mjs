@@ -35,7 +35,7 @@ describe('the keyboard alone', () => {
       getComputedStyle(document.getElementById('screen')).outlineStyle), 'none', 'a ring before any Tab');
     const order = [];
     const STOPS = ['catalogue-open', 'catalogue-examples', 'catalogue-save', 'catalogue-link-make',
-      'screen-copy', 'screen-picture', 'check-run', 'catalogue-keep'];
+      'screen-copy', 'screen-picture', 'check-run', 'recording-start', 'recording-open', 'catalogue-keep'];
     for (let i = 0; i < STOPS.length; ++i) {
       await program.page.keyboard.press('Tab');
       order.push(await focused(program));

@@ -98,7 +98,7 @@ describe('on-screen keys', () => {
       await program.page.waitForFunction(() => !document.getElementById('catalogue-link').hidden);
       const small = await program.page.evaluate(() =>
         [...document.querySelectorAll('#keys button, #catalogue button, #catalogue label, #catalogue-link')]
-            .filter((element) => !element.hidden)
+            .filter((element) => !element.closest('[hidden]'))
             .map((element) => {
               const r = element.getBoundingClientRect();
               return { what: element.id || element.textContent.trim(), width: r.width, height: r.height };
