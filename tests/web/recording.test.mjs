@@ -238,6 +238,7 @@ describe('the replay in the page', () => {
     await program.press(']');
     await program.waitForText(HELP);
     assert.equal((await state(program)).paused, 'true');
+    await program.pageScreenshot('replay');
     await program.press('[');
     await program.waitForText(MAIN_MENU);
     assert.equal((await state(program)).paused, 'true');

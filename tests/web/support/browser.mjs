@@ -214,6 +214,14 @@ export class ProgramPage {
     await this.page.evaluate(() => PostMachinePage.holdBlink());
   }
 
+  // A picture of the whole page, its controls too, for the README.
+  async pageScreenshot(name) {
+    mkdirSync(screensDir, { recursive: true });
+    await this.page.evaluate(() => PostMachinePage.holdBlink(false));
+    await this.page.screenshot({ path: path.join(screensDir, name + '.png') });
+    await this.page.evaluate(() => PostMachinePage.holdBlink());
+  }
+
   // Closes the tab, and its browser profile unless another tab was opened in it.
   async close() {
     await this.page.close();
