@@ -173,6 +173,15 @@ TEST(RecorderTest, WritesAnAsciicastThatReadsBack) {
   EXPECT_EQ(back->markers[1].name, "run");
   EXPECT_EQ(back->markers[1].turn, 3);
   EXPECT_TRUE(back->ended);
+  EXPECT_FALSE(back->stopped);
+
+  // Stopped by hand (the page's button) instead of ended: read as such, not as the end.
+  std::string stopped = text.substr(0, text.find("[1.500000, \"pm-end\""));
+  stopped += "[1.200000, \"pm-stop\", \"\"]\n";
+  const std::optional<Recording> by_hand = ParseRecording(stopped, error, line);
+  ASSERT_TRUE(by_hand) << error << " at " << line;
+  EXPECT_TRUE(by_hand->stopped);
+  EXPECT_FALSE(by_hand->ended);
 }
 
 TEST(RecorderTest, FlushesAtEveryKeyWaitOnly) {

@@ -131,11 +131,18 @@ class ReplayEnd {
   void Tell() {
     if (told_) return;
     told_ = true;
-    JsReplayEnded(fault ? kFault : static_cast<int>(verdict.outcome), asked ? 1 : 0, verdict.line,
-                  verdict.seconds);
+    int outcome = static_cast<int>(verdict.outcome);
+    if (fault)
+      outcome = kFault;
+    else if (stopped_by_hand && verdict.outcome == Replay::Outcome::kRanOut)
+      outcome = kStoppedHere;
+    JsReplayEnded(outcome, asked ? 1 : 0, verdict.line, verdict.seconds);
   }
-  // The page's number beside Replay::Outcome's: the program failed (the fault line tells).
+  // The page's numbers beside Replay::Outcome's: the program failed (the fault line tells);
+  // the replay came to where the recording was stopped by hand.
   static constexpr int kFault = 3;
+  static constexpr int kStoppedHere = 4;
+  bool stopped_by_hand = false;
   Replay::Verdict verdict{Replay::Outcome::kSame};
   bool asked = true;
   bool fault = false;
@@ -160,6 +167,7 @@ bool RunPageReplay(BrowserConsole& console) {
     end.asked = false;
     return true;  // the page checked it: nothing to replay after all
   }
+  end.stopped_by_hand = recording->stopped;
   Replay replay(std::move(*recording));
   // A replay's catalogue is the recording's, and starts afresh at a jump back; without one,
   // the program runs without a catalogue, as the terminal's did.

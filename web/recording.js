@@ -65,6 +65,8 @@
 
   function stopRecording() {
     if (!recording) return;
+    // Stopped on purpose, not cut short: a replay says it came to the stop.
+    recording.lines.push('[' + secondsNow() + ', "pm-stop", ""]\n');
     finish('Запись остановлена. Сохраните её в файл или сделайте ссылку на неё.', 'recording-stopped');
   }
 
@@ -223,7 +225,7 @@
   }
 
   // The program's Replay::Outcome, and a fault of the program's, which the fault line tells.
-  const OUTCOMES = ['same', 'parted', 'ran-out', 'fault'];
+  const OUTCOMES = ['same', 'parted', 'ran-out', 'fault', 'stopped-here'];
 
   window.PostMachineRecording = {
     setChecker(checker) {
@@ -301,6 +303,9 @@
       if (asked) return tell('Воспроизведение остановлено.', 'replay-stopped');
       if (kind === 'fault') return tell('');
       if (kind === 'same') return tell('Воспроизведение закончено: все экраны совпали с записью.', 'replay-same');
+      if (kind === 'stopped-here') {
+        return tell('Запись остановлена здесь: все экраны до этого места совпали с ней.', 'replay-stopped-here');
+      }
       if (kind === 'ran-out') {
         return tell('Запись кончается здесь: все экраны до этого места совпали с ней.', 'replay-ran-out');
       }

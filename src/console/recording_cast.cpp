@@ -452,6 +452,8 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
       out.waits.push_back({numbers[0], words[1], seconds, line_number});
     } else if (code == "m") {
       out.markers.push_back({-1, data, seconds});
+    } else if (code == kStopCode) {
+      out.stopped = true;
     } else if (code == kEndCode) {
       out.ended = true;
       out.end_code = data.empty() ? 0 : std::atoi(data.c_str());

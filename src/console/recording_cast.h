@@ -20,6 +20,8 @@ namespace pm {
 inline constexpr std::string_view kKeyCode = "pm-key";
 inline constexpr std::string_view kWaitCode = "pm-wait";
 inline constexpr std::string_view kEndCode = "pm-end";
+// The recording was stopped by hand while the program went on: it ends here on purpose.
+inline constexpr std::string_view kStopCode = "pm-stop";
 // The header's key of our own.
 inline constexpr std::string_view kHeaderKey = "postmachine";
 
@@ -106,7 +108,8 @@ struct Recording {
   std::vector<RecordedKey> keys;
   std::vector<RecordedWait> waits;
   std::vector<RecordedMarker> markers;
-  bool ended = false;  // the program's end is in it: not cut short
+  bool ended = false;    // the program's end is in it: not cut short
+  bool stopped = false;  // stopped by hand before the program's end: not cut short either
   int end_code = 0;
 };
 // Nothing, with `error` and `error_line` set, when the text is no recording of ours. A last

@@ -43,7 +43,10 @@ int TellReplayEnd(const Session& session, const pm::Replay::Verdict& verdict) {
   switch (verdict.outcome) {
     case pm::Replay::Outcome::kSame: return 0;
     case pm::Replay::Outcome::kRanOut:
-      pm::TellProblem({file, 0, _("the recording ends here: it was cut short")});
+      pm::TellProblem({file, 0,
+                       session.replay->Of().stopped
+                           ? _("the replay reached where the recording was stopped")
+                           : _("the recording ends here: it was cut short")});
       return 0;
     case pm::Replay::Outcome::kParted:
       pm::TellProblem(

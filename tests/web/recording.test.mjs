@@ -48,7 +48,8 @@ function terminal(action, cast) {
   return run.stdout;
 }
 
-// How the page's replay ended: same, parted, ran-out, or stopped (asked to).
+// How the page's replay ended: same, parted, ran-out (cut short), stopped-here (where the
+// recording was stopped by hand), or stopped (asked to).
 async function replayEnd(program) {
   const handle = await program.page.waitForFunction(() => document.body.dataset.replay,
       null, { timeout: WAIT_LIMIT_MS * 4 });
@@ -197,7 +198,7 @@ describe('recordings between the terminal and the page', () => {
     writeFileSync(cast, text);
     const [code, ...said] = terminal('replay', cast).split('\n');
     assert.equal(code, '0');
-    assert.match(said.join('\n'), /the recording ends here/);
+    assert.match(said.join('\n'), /the replay reached where the recording was stopped/);
     assert.doesNotMatch(said.join('\n'), /parts from the recording/);
   });
 });
@@ -247,8 +248,12 @@ describe('the replay in the page', () => {
     await waitForMessage(program, 'Воспроизведение остановлено.');
     assert.equal((await state(program)).hidden, true);
 
-    // Played through: to where the recording stops.
+    // Played through: to where the recording was stopped.
     await openRecording(program, 'lesson.cast', text);
+    assert.equal(await replayEnd(program), 'stopped-here');
+    await waitForMessage(program, 'Запись остановлена здесь');
+    // The same recording without its stop was cut short: it says so.
+    await openRecording(program, 'lesson.cast', text.replace(/^.*"pm-stop".*\n/m, ''));
     assert.equal(await replayEnd(program), 'ran-out');
     await waitForMessage(program, 'Запись кончается здесь');
     assert.deepEqual(program.errors, []);
@@ -269,7 +274,7 @@ describe('the replay in the page', () => {
       document.getElementById('catalogue-message').dataset.message === 'drop-not-recording');
     await program.page.evaluate(() => { delete document.body.dataset.replay; });
     await drop('lesson.cast', text);
-    assert.equal(await replayEnd(program), 'ran-out');
+    assert.equal(await replayEnd(program), 'stopped-here');
     assert.deepEqual(program.errors, []);
     await program.close();
   });
@@ -302,7 +307,7 @@ describe('the replay in the page', () => {
       document.getElementById('catalogue-message').dataset.message === 'recording-link-too-large');
     await program.close();
     const opened = await env.open({ url: link });
-    assert.equal(await replayEnd(opened), 'ran-out');
+    assert.equal(await replayEnd(opened), 'stopped-here');
     assert.equal(await opened.page.evaluate(() => location.hash), '');
     assert.deepEqual(opened.errors, []);
     await opened.close();
