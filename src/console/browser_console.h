@@ -86,7 +86,7 @@ class BrowserConsole : public Console {
   void AwaitReplayCommands(int ms, bool key_wait);
   void ObeyReplayCommands();
   void TellReplayState() const;
-  bool FastForward() const { return fast_until_ >= 0; }
+  bool FastForward() const { return controls_.FastForward(); }
 
   std::deque<std::uint8_t> keys_;
   TextScreen::Cells shown_{};
@@ -102,10 +102,7 @@ class BrowserConsole : public Console {
   std::unique_ptr<ScreenPainter> painter_;
   double recording_start_ms_ = 0;
   Replay* replay_ = nullptr;
-  bool replay_paused_ = false;
-  bool replay_step_ = false;  // on to the next key while paused
-  double replay_speed_ = 1;
-  long fast_until_ = -1;  // the turn a jump runs to without showing; -1: none
+  ReplayControls controls_;
 };
 
 }  // namespace pm

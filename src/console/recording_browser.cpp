@@ -31,9 +31,7 @@ namespace pm {
 
 namespace {
 
-constexpr double kFastest = 16, kSlowest = 1.0 / 16;
 constexpr int kNoCommand = -1;
-constexpr int kStepCommand = 'n';
 
 // The sequences of an xterm (TERM=xterm-256color), the terminal a recording made in the page
 // is played on: what curses would read from that terminal's entry.
@@ -96,9 +94,9 @@ void BrowserConsole::RecordScreen() {
 
 void BrowserConsole::ReplayFrom(Replay* replay) {
   replay_ = replay;
-  replay_paused_ = replay_step_ = false;
-  replay_speed_ = 1;
-  fast_until_ = -1;
+  controls_.paused = controls_.step = false;
+  controls_.speed = 1;
+  controls_.fast_until = -1;
   if (replay_) TellReplayState();
 }
 
@@ -108,21 +106,21 @@ void BrowserConsole::RestartReplay(long turn) {
   keys_.clear();
   pausing_ = false;
   StopTone();
-  fast_until_ = turn;
+  controls_.fast_until = turn;
 }
 
 void BrowserConsole::BeginTurn(bool key_wait) {
   if (recorder_) recorder_->BeginTurn();
   if (!replay_) return;
   replay_->BeginTurn();
-  if (FastForward() && replay_->Turn() >= fast_until_) fast_until_ = -1;
+  if (FastForward() && replay_->Turn() >= controls_.fast_until) controls_.fast_until = -1;
   if (key_wait) return;  // its key comes after the recorded pause for thought
   const std::string due = replay_->TakeDueKeys();
   keys_.insert(keys_.end(), due.begin(), due.end());
   if (FastForward()) return;
   ObeyReplayCommands();
-  if (replay_paused_ && !replay_step_) Flush();
-  while (replay_paused_ && !replay_step_ && !FastForward()) {
+  if (controls_.paused && !controls_.step) Flush();
+  while (controls_.paused && !controls_.step && !FastForward()) {
     JsReplayStands(static_cast<int>(replay_->Turn()));
     AwaitReplayCommands(-1, false);
   }
@@ -133,7 +131,7 @@ void BrowserConsole::BeginTurn(bool key_wait) {
 void BrowserConsole::ReplayKeyWait() {
   const Replay::Verdict verdict = replay_->AtKeyWait(Screen(), !keys_.empty());
   if (verdict.outcome != Replay::Outcome::kSame) {
-    fast_until_ = -1;
+    controls_.fast_until = -1;
     Flush();
     throw PageReplayStop{verdict};
   }
@@ -141,25 +139,25 @@ void BrowserConsole::ReplayKeyWait() {
   if (!FastForward() && keys_.empty()) {
     // At least one wait, however short the thought: the page says the screen to a screen
     // reader at a wait for a key, and paints it.
-    double left = replay_->ThinkSeconds() * 1000 / replay_speed_;
+    double left = replay_->ThinkSeconds() * 1000 / controls_.speed;
     double last = JsRecordingNow();
     do {
-      if (replay_paused_) JsReplayStands(static_cast<int>(replay_->Turn()));
-      AwaitReplayCommands(replay_paused_ ? -1 : static_cast<int>(std::ceil(std::max(0.0, left))),
+      if (controls_.paused) JsReplayStands(static_cast<int>(replay_->Turn()));
+      AwaitReplayCommands(controls_.paused ? -1 : static_cast<int>(std::ceil(std::max(0.0, left))),
                           true);
       left -= JsRecordingNow() - last;
       last = JsRecordingNow();
-    } while (!replay_step_ && !FastForward() && (replay_paused_ || left > 0));
-    replay_step_ = false;
+    } while (!controls_.step && !FastForward() && (controls_.paused || left > 0));
+    controls_.step = false;
   }
   const std::string due = replay_->TakeDueKeys();
   keys_.insert(keys_.end(), due.begin(), due.end());
 }
 
 void BrowserConsole::ReplayPause(double ms) {
-  double deadline = JsRecordingNow() + ms / replay_speed_;
+  double deadline = JsRecordingNow() + ms / controls_.speed;
   while (!FastForward()) {
-    if (replay_paused_ && !replay_step_) {
+    if (controls_.paused && !controls_.step) {
       JsReplayStands(static_cast<int>(replay_->Turn()));
       const double held = JsRecordingNow();
       AwaitReplayCommands(-1, false);
@@ -183,31 +181,15 @@ void BrowserConsole::ObeyReplayCommands() {
   bool changed = false;
   for (int command = JsReplayCommand(); command != kNoCommand; command = JsReplayCommand()) {
     changed = true;
-    switch (command) {
-      case ' ':
-        replay_paused_ = !replay_paused_;
-        replay_step_ = false;
-        break;
-      case kStepCommand: replay_step_ = true; break;
-      case '+': replay_speed_ = std::min(kFastest, replay_speed_ * 2); break;
-      case '-': replay_speed_ = std::max(kSlowest, replay_speed_ / 2); break;
-      case kKeyEsc: throw PageReplayStop{{Replay::Outcome::kSame}};
-      // Pressed again during a jump, from where that jump goes.
-      case ']':
-        if (const auto turn = replay_->NextMarker(FastForward() ? fast_until_ : replay_->Turn()))
-          fast_until_ = *turn;
-        break;
-      case '[':
-        throw PageReplayRestart{
-            replay_->PreviousMarker(FastForward() ? fast_until_ : replay_->Turn()).value_or(1)};
-      default: break;
-    }
+    const ReplayControls::Order order = controls_.Obey(command, *replay_);
+    if (order.act == ReplayControls::Act::kStop) throw PageReplayStop{{Replay::Outcome::kSame}};
+    if (order.act == ReplayControls::Act::kRestart) throw PageReplayRestart{order.turn};
   }
   if (changed) TellReplayState();
 }
 
 void BrowserConsole::TellReplayState() const {
-  JsReplayState(replay_paused_ ? 1 : 0, replay_speed_);
+  JsReplayState(controls_.paused ? 1 : 0, controls_.speed);
 }
 
 }  // namespace pm

@@ -1,5 +1,7 @@
 #include "console/recording_replay.h"
 
+#include <algorithm>
+
 namespace pm {
 
 void Replay::Rewind() {
@@ -49,6 +51,28 @@ Replay::Verdict Replay::AtEnd() const {
   if (next_key_ < recording_.keys.size())
     return {Outcome::kParted, 0, recording_.keys[next_key_].seconds};
   return {recording_.ended ? Outcome::kSame : Outcome::kRanOut};
+}
+
+ReplayControls::Order ReplayControls::Obey(int command, const Replay& replay) {
+  constexpr double kFastest = 16, kSlowest = 1.0 / 16;
+  constexpr int kEsc = 27;
+  const long from = FastForward() ? fast_until : replay.Turn();
+  switch (command) {
+    case ' ':
+      paused = !paused;
+      step = false;
+      break;
+    case kStep: step = true; break;
+    case '+': speed = std::min(kFastest, speed * 2); break;
+    case '-': speed = std::max(kSlowest, speed / 2); break;
+    case kEsc: return {Act::kStop};
+    case ']':
+      if (const auto turn = replay.NextMarker(from)) fast_until = *turn;
+      break;
+    case '[': return {Act::kRestart, replay.PreviousMarker(from).value_or(1)};
+    default: break;
+  }
+  return {};
 }
 
 std::optional<long> Replay::NextMarker(long turn) const {

@@ -12,6 +12,27 @@
 
 namespace pm {
 
+class Replay;
+
+// How the viewer steers a replay, the same on the terminal and the page: Space pauses and
+// resumes, kStep goes on to the next key, + and - double and halve the speed, ] jumps to the
+// next marker (from where a jump under way goes), [ back to the one before, ESC ends it.
+struct ReplayControls {
+  static constexpr int kStep = 'n';
+  bool paused = false;
+  bool step = false;  // on to the next key while paused
+  double speed = 1;
+  long fast_until = -1;  // the turn a jump runs to without showing; -1: none
+  bool FastForward() const { return fast_until >= 0; }
+
+  enum class Act { kGoOn, kStop, kRestart };
+  struct Order {
+    Act act = Act::kGoOn;
+    long turn = 0;  // with kRestart: the marker's turn to run to
+  };
+  Order Obey(int command, const Replay& replay);
+};
+
 class Replay {
  public:
   explicit Replay(Recording recording) : recording_(std::move(recording)) {}

@@ -9,12 +9,6 @@
 
 namespace pm {
 
-namespace {
-
-constexpr double kFastest = 16, kSlowest = 1.0 / 16;
-
-}  // namespace
-
 double TerminalConsole::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - started_).count();
 }
@@ -23,14 +17,14 @@ void TerminalConsole::BeginTurn(bool key_wait) {
   if (recorder_) recorder_->BeginTurn();
   if (!replay_) return;
   replay_->BeginTurn();
-  if (FastForward() && replay_->Turn() >= fast_until_) fast_until_ = -1;
+  if (FastForward() && replay_->Turn() >= controls_.fast_until) controls_.fast_until = -1;
   if (key_wait) return;  // its key comes after the recorded pause for thought
   const std::string due = replay_->TakeDueKeys();
   QueueKeys({{due, true}});  // as recorded: the buffer's drops are not in it
   if (FastForward()) return;
   AwaitReplayKeys(Clock::now());
-  if (replay_paused_ && !replay_step_) Flush();
-  while (replay_paused_ && !replay_step_ && !FastForward()) AwaitReplayKeys(std::nullopt);
+  if (controls_.paused && !controls_.step) Flush();
+  while (controls_.paused && !controls_.step && !FastForward()) AwaitReplayKeys(std::nullopt);
 }
 
 void TerminalConsole::RestartReplay(long turn) {
@@ -40,7 +34,7 @@ void TerminalConsole::RestartReplay(long turn) {
   typed_keys_ = 0;
   beat_.reset();
   tone_.Stop();
-  fast_until_ = turn;
+  controls_.fast_until = turn;
 }
 
 // The screen the program shows at this key wait must be the recorded one; then the user's
@@ -48,16 +42,16 @@ void TerminalConsole::RestartReplay(long turn) {
 void TerminalConsole::ReplayKeyWait() {
   const Replay::Verdict verdict = replay_->AtKeyWait(Screen(), !keys_.empty());
   if (verdict.outcome != Replay::Outcome::kSame) {
-    fast_until_ = -1;
+    controls_.fast_until = -1;
     Flush();
     throw ReplayStop{verdict};
   }
   // A key already queued (typed ahead, a scan code) is no wait at all: nothing to hold.
   if (!FastForward() && keys_.empty()) {
-    auto left = std::chrono::duration<double>(replay_->ThinkSeconds() / replay_speed_);
+    auto left = std::chrono::duration<double>(replay_->ThinkSeconds() / controls_.speed);
     auto last = Clock::now();
-    while (!replay_step_ && !FastForward() && (replay_paused_ || left.count() > 0)) {
-      if (replay_paused_) {
+    while (!controls_.step && !FastForward() && (controls_.paused || left.count() > 0)) {
+      if (controls_.paused) {
         AwaitReplayKeys(std::nullopt);
       } else {
         AwaitReplayKeys(last + std::chrono::duration_cast<Clock::duration>(left));
@@ -65,7 +59,7 @@ void TerminalConsole::ReplayKeyWait() {
       }
       last = Clock::now();
     }
-    replay_step_ = false;
+    controls_.step = false;
   }
   const std::string due = replay_->TakeDueKeys();
   QueueKeys({{due, true}});  // as recorded: the buffer's drops are not in it
@@ -74,7 +68,7 @@ void TerminalConsole::ReplayKeyWait() {
 // A pause keeps its length at the replay's speed, less the time the replay stood paused.
 void TerminalConsole::ReplayPause(Clock::time_point deadline) {
   while (!FastForward()) {
-    if (replay_paused_ && !replay_step_) {
+    if (controls_.paused && !controls_.step) {
       const auto held = Clock::now();
       AwaitReplayKeys(std::nullopt);
       deadline += Clock::now() - held;
@@ -95,32 +89,17 @@ void TerminalConsole::AwaitReplayKeys(std::optional<Clock::time_point> until) {
       if (replay_keys_.empty()) break;  // its scan code is still on the way
       const std::uint8_t scan = replay_keys_.front();
       replay_keys_.pop_front();
-      if (scan == kScanRight) replay_step_ = true;
+      if (scan == kScanRight) ObeyReplayKey(ReplayControls::kStep);
       continue;
     }
     ObeyReplayKey(key);
   }
 }
 
-void TerminalConsole::ObeyReplayKey(std::uint8_t key) {
-  switch (key) {
-    case ' ':
-      replay_paused_ = !replay_paused_;
-      replay_step_ = false;
-      break;
-    case '+': replay_speed_ = std::min(kFastest, replay_speed_ * 2); break;
-    case '-': replay_speed_ = std::max(kSlowest, replay_speed_ / 2); break;
-    case kKeyEsc: throw ReplayStop{{Replay::Outcome::kSame}};
-    // Pressed again during a jump, from where that jump goes.
-    case ']':
-      if (const auto turn = replay_->NextMarker(FastForward() ? fast_until_ : replay_->Turn()))
-        fast_until_ = *turn;
-      break;
-    case '[':
-      throw ReplayRestart{
-          replay_->PreviousMarker(FastForward() ? fast_until_ : replay_->Turn()).value_or(1)};
-    default: break;
-  }
+void TerminalConsole::ObeyReplayKey(int key) {
+  const ReplayControls::Order order = controls_.Obey(key, *replay_);
+  if (order.act == ReplayControls::Act::kStop) throw ReplayStop{{Replay::Outcome::kSame}};
+  if (order.act == ReplayControls::Act::kRestart) throw ReplayRestart{order.turn};
 }
 
 }  // namespace pm

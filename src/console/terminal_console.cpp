@@ -315,8 +315,8 @@ bool TerminalConsole::KeyWaiting() {
 void TerminalConsole::PauseMs(int ms) {
   BeginTurn(false);
   Flush();
-  const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(ms) /
-                                                                  (replay_ ? replay_speed_ : 1.0));
+  const auto length = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::milliseconds(ms) / (replay_ ? controls_.speed : 1.0));
   const auto now = Clock::now();
   const bool on_beat = beat_ && now - *beat_ < length;
   const auto deadline = (on_beat ? *beat_ : now) + length;

@@ -117,8 +117,8 @@ class TerminalConsole : public Console {
   void ReplayKeyWait();
   void ReplayPause(Clock::time_point deadline);
   void AwaitReplayKeys(std::optional<Clock::time_point> until);
-  void ObeyReplayKey(std::uint8_t key);
-  bool FastForward() const { return fast_until_ >= 0; }
+  void ObeyReplayKey(int key);
+  bool FastForward() const { return controls_.FastForward(); }
 
   // What is typed, in the locale's character set, as the UTF-8 the decoder reads.
   LocaleInput input_;
@@ -186,10 +186,7 @@ class TerminalConsole : public Console {
   Replay* replay_ = nullptr;
   // What the keyboard typed during a replay: commands to it.
   std::deque<std::uint8_t> replay_keys_;
-  bool replay_paused_ = false;
-  bool replay_step_ = false;  // Right while paused: on to the next key
-  double replay_speed_ = 1;
-  long fast_until_ = -1;  // the turn a jump runs to without showing; -1: none
+  ReplayControls controls_;
 };
 
 }  // namespace pm
