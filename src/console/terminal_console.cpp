@@ -634,8 +634,10 @@ void TerminalConsole::TakeRefusedPastes() {
 // and is nothing.
 void TerminalConsole::TakeClicks(bool keys_came) {
   const std::vector<MouseReport> clicks = decoder_.TakeClicks();
-  // A replay's keys are the recording's alone.
-  if (clicks.empty() || !waiting_key_ || keys_came || !keys_.empty() || too_small_ || replay_)
+  // A replay's keys are the recording's alone; a report the program did not ask for (the
+  // mouse left to the terminal) is no click.
+  if (clicks.empty() || !mouse_on_ || !waiting_key_ || keys_came || !keys_.empty() || too_small_ ||
+      replay_)
     return;
   // A click's keys are one act of the user's, as a paste is: they go past the typed keys'
   // buffer whole (a far cell is up to 15 moves). A recording keeps them as the keys they are.

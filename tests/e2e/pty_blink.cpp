@@ -66,13 +66,6 @@ bool HasBlinkAttribute(const std::string& bytes) {
   return false;
 }
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
-}
-
 // Whether the program's main thread waits for input (in ppoll), all it wrote before that in
 // the terminal already.
 bool WaitsForInput(pid_t pid) {
@@ -113,9 +106,11 @@ bool Check(const char* path, const Blinking& c) {
       return Fail(pid, std::to_string(still.size()) + " bytes written on a still screen");
   } else {
     // The blinking prompt written again with no key pressed.
-    seen = pm::test::ReadPty(master, std::move(seen), kWait,
-                             [](const std::string& s) { return Count(s, kPrompt) >= 2; });
-    if (Count(seen, kPrompt) < 2) return Fail(pid, "the blinking cells were not redrawn");
+    seen = pm::test::ReadPty(master, std::move(seen), kWait, [](const std::string& s) {
+      return pm::test::Occurrences(s, kPrompt) >= 2;
+    });
+    if (pm::test::Occurrences(seen, kPrompt) < 2)
+      return Fail(pid, "the blinking cells were not redrawn");
   }
   kill(pid, SIGTERM);
   const int status = pm::test::WaitEnd(pid, master, seen, kWait);

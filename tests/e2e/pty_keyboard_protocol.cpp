@@ -83,13 +83,6 @@ bool Shows(Terminal& t, const std::string& text, bool answer = true) {
       t, [&](const std::string& s) { return s.find(text) != std::string::npos; }, answer);
 }
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
-}
-
 std::string Row(const std::string& bytes, int row) {
   pm::test::VirtualTerminal terminal;
   terminal.Feed(bytes);
@@ -113,12 +106,8 @@ int WaitEnd(Terminal& t) {
 // Every way out gives the terminal back its flags: as many pops as pushes, the last of them
 // after the last push.
 bool PoppedWhatWasPushed(Terminal& t) {
-  const std::size_t pushes = Count(t.seen, kPush), pops = Count(t.seen, kPop);
-  if (pushes == 0) return Fail(t, "no flags were pushed");
-  if (pushes != pops)
-    return Fail(t, std::to_string(pushes) + " pushes, " + std::to_string(pops) + " pops");
-  if (t.seen.rfind(kPop) < t.seen.rfind(kPush)) return Fail(t, "the last push was never popped");
-  return true;
+  const std::string wrong = pm::test::ModeGivenBack(t.seen, kPush, kPop, "the keyboard flags");
+  return wrong.empty() || Fail(t, wrong);
 }
 
 bool AtMainMenu(Terminal& t, const std::string& esc) {

@@ -115,20 +115,10 @@ bool Fail(Terminal& t, const std::string& what) {
   return false;
 }
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
-}
-
 // As many times off as on, the last off after the last on.
 bool TurnedOff(Terminal& t) {
-  const std::size_t on = Count(t.seen, kMouseOn), off = Count(t.seen, kMouseOff);
-  if (on == 0) return Fail(t, "the mouse was never asked for");
-  if (on != off) return Fail(t, std::to_string(on) + " times on, " + std::to_string(off) + " off");
-  if (t.seen.rfind(kMouseOff) < t.seen.rfind(kMouseOn)) return Fail(t, "left on at the end");
-  return true;
+  const std::string wrong = pm::test::ModeGivenBack(t.seen, kMouseOn, kMouseOff, "the mouse");
+  return wrong.empty() || Fail(t, wrong);
 }
 
 bool EndsWith(Terminal& t, bool by_signal, int value) {
@@ -273,7 +263,10 @@ bool LeftToTheTerminal(const char* path, std::vector<const char*> arguments,
                        std::initializer_list<std::pair<const char*, const char*>> settings) {
   Terminal t = Start(path, "xterm-256color", std::move(arguments), settings);
   if (!Steps(t, {{"", kIntro}, {kEsc, kMainMenu}})) return false;
-  Send(t, SgrClick(30, 12) + kDown);
+  // The click in a write of its own, so that it cannot pass for one that came with a key;
+  // the Down after it is the marker that the click was read and did nothing.
+  Send(t, SgrClick(30, 12));
+  Send(t, kDown);
   if (!ReadUntil(t, [](const std::string& s) { return Rows(s)[11] == kPointerOnSecond; }))
     return Fail(t, "the pointer is not on the second item: " + Rows(t.seen)[11]);
   if (t.seen.find(kMouseOn) != std::string::npos) return Fail(t, "the mouse was asked for");

@@ -89,22 +89,12 @@ bool Fail(Terminal& t, const std::string& what) {
   return false;
 }
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++n;
-  return n;
-}
-
 // The terminal is left as it was: the bracketing stopped as often as it was asked for, the
 // last time after the last ask.
 bool MarksTurnedOff(Terminal& t) {
-  const std::size_t on = Count(t.seen, kMarksOn), off = Count(t.seen, kMarksOff);
-  if (on == 0) return Fail(t, "the terminal was never asked to bracket pastes");
-  if (on != off) return Fail(t, std::to_string(on) + " asks, " + std::to_string(off) + " stops");
-  if (t.seen.rfind(kMarksOff) < t.seen.rfind(kMarksOn))
-    return Fail(t, "the last ask to bracket pastes was never taken back");
-  return true;
+  const std::string wrong =
+      pm::test::ModeGivenBack(t.seen, kMarksOn, kMarksOff, "bracketing pastes");
+  return wrong.empty() || Fail(t, wrong);
 }
 
 bool AtNamePrompt(Terminal& t) {

@@ -17,6 +17,28 @@
 
 namespace pm::test {
 
+// How often `piece` stands in `text`.
+inline std::size_t Occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++n;
+  return n;
+}
+
+// A mode the program asks of the terminal (`on`) and gives back (`off`) on every way out:
+// taken back as often as asked, the last time after the last ask. Empty when so, else what
+// is wrong, in the words of `what` (the mode's name).
+inline std::string ModeGivenBack(const std::string& seen, const std::string& on,
+                                 const std::string& off, const std::string& what) {
+  const std::size_t asked = Occurrences(seen, on), given = Occurrences(seen, off);
+  if (asked == 0) return what + " was never asked for";
+  if (asked != given)
+    return what + ": asked " + std::to_string(asked) + " times, given back " +
+           std::to_string(given);
+  if (seen.rfind(off) < seen.rfind(on)) return what + " was left on at the end";
+  return "";
+}
+
 // In a child about to start the program: the message language of no locale.
 inline void UseEnglishMessages() {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
