@@ -36,10 +36,10 @@ function watchKeys() {
   let pending = null;
   document.addEventListener('keydown', (event) => { pending = { at: event.timeStamp, drawn: 0 }; }, true);
   const page = window.PostMachinePage;
-  const drawCell = page.drawCell, wait = page.wait;
-  page.drawCell = (...args) => {
-    drawCell(...args);
-    if (pending) ++pending.drawn;
+  const drawCells = page.drawCells, wait = page.wait;
+  page.drawCells = (changes) => {
+    drawCells(changes);
+    if (pending) pending.drawn += changes.length / 3;
   };
   page.wait = (...args) => {
     if (pending && pending.drawn > 0) {
@@ -137,11 +137,11 @@ function stampScreens(vector) {
       page = value;
       let pending = null;
       document.addEventListener('keydown', (event) => { pending = { at: event.timeStamp, drawn: 0 }; }, true);
-      const drawCell = value.drawCell, wait = value.wait;
-      value.drawCell = (...args) => {
+      const drawCells = value.drawCells, wait = value.wait;
+      value.drawCells = (changes) => {
         if (window.benchSweep.start === undefined) window.benchSweep.start = performance.now();
-        drawCell(...args);
-        if (pending) ++pending.drawn;
+        drawCells(changes);
+        if (pending) pending.drawn += changes.length / 3;
       };
       value.wait = (ms, untilKey, resolve) => {
         if (untilKey && window.benchSweep.start !== undefined && window.benchSweep.drawnAt === undefined) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 
@@ -50,6 +51,8 @@ class BrowserConsole : public Console {
 
   std::deque<std::uint8_t> keys_;
   TextScreen::Cells shown_{};
+  // The changed cells of a flush as the page takes them: index, code point, attribute.
+  std::vector<int> changes_;
   bool shown_valid_ = false;
   int shown_cursor_ = -1;
   // Where the last pause should have ended, while pauses follow each other.

@@ -59,11 +59,13 @@ describe('introduction and main menu', () => {
     await program.waitForRow(10, MENU_ROW_10);
     await program.page.evaluate(() => {
       window.redrawnCells = new Set();
+      // A cell's text is written into its text node (characterData) or as a new node.
       new MutationObserver((changes) => {
         for (const change of changes) {
           if (change.type === 'childList') window.redrawnCells.add(change.target);
+          if (change.type === 'characterData') window.redrawnCells.add(change.target.parentNode);
         }
-      }).observe(document.getElementById('screen'), { childList: true, subtree: true });
+      }).observe(document.getElementById('screen'), { childList: true, characterData: true, subtree: true });
     });
     await program.press('Down');
     await program.waitForRow(12, MENU_ROW_12_CHOSEN);
