@@ -168,7 +168,7 @@ async function measureScreens(vector, throttle) {
   const sweep = [], intro = [], help = [], back = [];
   let font = '';
   for (let load = 0; load < LOADS; ++load) {
-    const program = await openAtIntro(env, {
+    const program = await env.open({
       url: pathToFileURL(ONE_FILE).href, viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1,
       beforeLoad: async (page) => {
         await page.addInitScript(stampScreens, vector);
@@ -176,7 +176,10 @@ async function measureScreens(vector, throttle) {
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
       },
     });
-    await program.page.waitForFunction(() => window.benchSweep.frameAt !== undefined);
+    // Looked at every 100 ms, not at every frame as the tests' waits look: reading the
+    // screen's text at every frame of the sweep cost it a tenth of its frames' time at 4x.
+    await program.page.waitForFunction(() => window.benchSweep.frameAt !== undefined, null, { polling: 100 });
+    await program.waitForText('Для начала pаботы нажмите ESC.');
     const swept = await program.page.evaluate(() => window.benchSweep);
     sweep.push(swept.frameAt - swept.start);
     font = await program.page.evaluate(() => document.getElementById('pixels').dataset.font);

@@ -74,6 +74,26 @@ describe('introduction and main menu', () => {
     await program.close();
   });
 
+  test('the text cells follow the cursor: one cell holds it, a cell further right at each letter', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    const cursorAt = () => program.page.evaluate(() => {
+      const spans = [...document.querySelectorAll('#screen .row > span')];
+      return spans.flatMap((span, index) => (span.classList.contains('cursor') ? [index] : []));
+    });
+    await program.page.waitForFunction(() => document.querySelectorAll('#screen .row > span.cursor').length === 1);
+    let [at] = await cursorAt();
+    for (const letter of 'абв') {
+      await program.type(letter);
+      await program.page.waitForFunction((next) =>
+        document.querySelectorAll('#screen .row > span')[next].classList.contains('cursor'), at + 1);
+      assert.deepEqual(await cursorAt(), [at + 1]);
+      ++at;
+    }
+    await program.close();
+  });
+
   test('keys the program does not know are ignored', async () => {
     const program = await openAtMainMenu(env);
     // Tab is the browser's, for the focus (tests/web/keyboard.test.mjs).
