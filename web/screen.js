@@ -478,7 +478,7 @@
   // ---- Keys ----
 
   function queueKey(key) {
-    startAudio();
+    startAudioSoon();
     if (!pasteRefusedLine.hidden) pasteRefusedLine.hidden = true;
     if (keys.length < maxQueuedKeys) keys.push(key);
     else beep();
@@ -496,7 +496,7 @@
   function queuePaste(handed) {
     pasteRefusedLine.hidden = handed.length <= maxPasteKeys;
     if (handed.length > maxPasteKeys || handed.length === 0) return;
-    startAudio();
+    startAudioSoon();
     keys.push(...handed);
     if (keyArrived) keyArrived();
   }
@@ -1000,7 +1000,25 @@
 
   // ---- Sound ----
 
-  // Browsers let a page start its audio only from a user's action: the first key does it.
+  // Browsers let a page start its audio only from a user's action: the first key does it, or
+  // rather the frame after it. Making the audio context takes longer than drawing a whole
+  // new screen (80 ms on a CPU slowed four times), and the first key's screen would wait
+  // for it; a few milliseconds after the key the page still counts as just used, and the
+  // context starts. Where a browser wants the key's own handler (the context made suspended),
+  // the next key resumes it there.
+  let audioComing = false;
+  function startAudioSoon() {
+    if (audio) return startAudio();
+    if (audioComing) return;
+    audioComing = true;
+    const start = () => {
+      audioComing = false;
+      startAudio();
+    };
+    if (document.hidden) setTimeout(start, 0);
+    else requestAnimationFrame(() => setTimeout(start, 0));
+  }
+
   function startAudio() {
     if (!audio) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
