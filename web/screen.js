@@ -654,8 +654,11 @@
     syncTextSoon();
     if (untilKey && keys.length) return resolve();
     let timer = 0;
+    let done = false;
     const deadline = now() + ms;
     const finish = () => {
+      if (done) return;  // a turn asked for (nextTurn) may come after the wait has ended
+      done = true;
       clearTimeout(timer);
       keyArrived = null;
       pendingWait = null;
@@ -672,7 +675,24 @@
     endWait = finish;
     if (ms < 0) return;
     pendingWait = check;
-    timer = setTimeout(check, ms / CLOCK_SCALE);
+    if (ms === 0) nextTurn(check);
+    else timer = setTimeout(check, ms / CLOCK_SCALE);
+  }
+
+  // A pause of nothing, one the program is already late for, still gives the browser its turn
+  // (a frame, if one is due), through a message, not a timer: timers set from timers are held
+  // back 4 ms at least, and a sweep that starts late behind the page's first frame (40 ms on a
+  // CPU slowed four times) would catch up a column per 4 ms, too slowly to keep its pace.
+  const turns = new MessageChannel();
+  let turnsWaiting = [];
+  turns.port1.onmessage = () => {
+    const due = turnsWaiting;
+    turnsWaiting = [];
+    for (const turn of due) turn();
+  };
+  function nextTurn(turn) {
+    turnsWaiting.push(turn);
+    if (turnsWaiting.length === 1) turns.port2.postMessage(0);
   }
 
   // ---- A fresh start asked by the page (web/catalogue.js) ----
