@@ -712,7 +712,11 @@
   }
 
   function onVisibilityChange() {
-    if (document.hidden) return silence();
+    if (document.hidden) {
+      // A hidden tab makes no frames: the text waiting for one is brought up to date at once.
+      if (textFrame) syncText();
+      return silence();
+    }
     if (pendingWait) pendingWait();
   }
 
