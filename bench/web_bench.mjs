@@ -36,10 +36,10 @@ function watchKeys() {
   let pending = null;
   document.addEventListener('keydown', (event) => { pending = { at: event.timeStamp, drawn: 0 }; }, true);
   const page = window.PostMachinePage;
-  const drawCell = page.drawCell, wait = page.wait;
-  page.drawCell = (...args) => {
-    drawCell(...args);
-    if (pending) ++pending.drawn;
+  const drawCells = page.drawCells, wait = page.wait;
+  page.drawCells = (changes) => {
+    drawCells(changes);
+    if (pending) pending.drawn += changes.length / 3;
   };
   page.wait = (...args) => {
     if (pending && pending.drawn > 0) {
@@ -137,11 +137,11 @@ function stampScreens(vector) {
       page = value;
       let pending = null;
       document.addEventListener('keydown', (event) => { pending = { at: event.timeStamp, drawn: 0 }; }, true);
-      const drawCell = value.drawCell, wait = value.wait;
-      value.drawCell = (...args) => {
+      const drawCells = value.drawCells, wait = value.wait;
+      value.drawCells = (changes) => {
         if (window.benchSweep.start === undefined) window.benchSweep.start = performance.now();
-        drawCell(...args);
-        if (pending) ++pending.drawn;
+        drawCells(changes);
+        if (pending) pending.drawn += changes.length / 3;
       };
       value.wait = (ms, untilKey, resolve) => {
         if (untilKey && window.benchSweep.start !== undefined && window.benchSweep.drawnAt === undefined) {
@@ -168,7 +168,7 @@ async function measureScreens(vector, throttle) {
   const sweep = [], intro = [], help = [], back = [];
   let font = '';
   for (let load = 0; load < LOADS; ++load) {
-    const program = await openAtIntro(env, {
+    const program = await env.open({
       url: pathToFileURL(ONE_FILE).href, viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1,
       beforeLoad: async (page) => {
         await page.addInitScript(stampScreens, vector);
@@ -176,7 +176,10 @@ async function measureScreens(vector, throttle) {
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
       },
     });
-    await program.page.waitForFunction(() => window.benchSweep.frameAt !== undefined);
+    // Looked at every 100 ms, not at every frame as the tests' waits look: reading the
+    // screen's text at every frame of the sweep cost it a tenth of its frames' time at 4x.
+    await program.page.waitForFunction(() => window.benchSweep.frameAt !== undefined, null, { polling: 100 });
+    await program.waitForText('Для начала pаботы нажмите ESC.');
     const swept = await program.page.evaluate(() => window.benchSweep);
     sweep.push(swept.frameAt - swept.start);
     font = await program.page.evaluate(() => document.getElementById('pixels').dataset.font);

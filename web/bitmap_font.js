@@ -16,8 +16,9 @@
   // point each cell's byte stands for (kCp866Glyph in src/platform/cp866.h, the table
   // font.js was made with). A code point two bytes draw (the space: bytes 0 and 32) takes
   // the lower byte above 0, the byte the program writes for it.
-  const byteOf = new Map();
-  for (let byte = 255; byte >= 1; --byte) byteOf.set(font.codes[byte], byte);
+  // A table rather than a map: it is asked for every cell drawn.
+  const byteOf = new Int16Array(0x10000).fill(-1);
+  for (let byte = 255; byte >= 1; --byte) if (font.codes[byte] < 0x10000) byteOf[font.codes[byte]] = byte;
 
   const sizes = font.sizes.map((size) => {
     const raw = atob(size.bits);
@@ -68,59 +69,91 @@
 
   // A colour '#rrggbb' as the 32 bits of an opaque pixel of an ImageData on this machine.
   const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-  const pixelCache = new Map();
-  function pixelOf(colour) {
-    let known = pixelCache.get(colour);
-    if (known === undefined) pixelCache.set(colour, known = pixelFrom(colour));
-    return known;
-  }
-
   function pixelFrom(colour) {
     const value = parseInt(colour.slice(1), 16);
     const r = value >> 16, g = (value >> 8) & 255, b = value & 255;
     return (littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) : ((r << 24) | (g << 16) | (b << 8) | 255)) >>> 0;
   }
 
-  // The grid's pixels, `pick`'s cell `chosen` by 80x25 cells: the cells are written into
-  // them pixel by pixel, each of the font's pixels a square of whole pixels, and go to the
-  // canvas with one putImageData of what changed (flush). A cell written so costs a few
-  // hundred stores; a drawImage per cell costs the canvas several times that, in software
-  // rendering most of all.
-  function surface(chosen) {
+  // The grid's pixels, `pick`'s cell `chosen` by 80x25 cells, in the 16 colours of `palette`
+  // ('#rrggbb'): each cell is copied in from a tile of its glyph in its two colours (tileOf),
+  // and what changed goes to the canvas with one putImageData (flush). A cell so costs a few
+  // hundred plain copies; a drawImage per cell costs the canvas several times that, in
+  // software rendering most of all.
+  function surface(chosen, palette) {
     const width = COLUMNS * chosen.width, height = ROWS * chosen.height;
     const image = new ImageData(width, height);
-    return { chosen, width, height, image, pixels: new Uint32Array(image.data.buffer), dirty: null };
+    return {
+      chosen, width, height, image, pixels: new Uint32Array(image.data.buffer), dirty: null,
+      tiles: tilesFor(chosen, palette),
+    };
   }
 
-  // Writes the glyph of `byte` in `colour` on `background` at the cell's corner (x, y), with
-  // the bottom `cursor` pixel rows in the foreground (0: no cursor).
-  function drawCell(target, byte, colour, background, x, y, cursor) {
-    const { chosen, pixels, width } = target;
+  // The tiles of one cell size and palette, shared by every surface of them (the screen's and
+  // its pictures'): a glyph in a pair of colours as the cell's pixels, row after row, made when
+  // first drawn. A screen uses a few hundred of the 65536 pairs of glyph and colours; past
+  // MAX_TILES (a long session through many colours) they are made afresh.
+  const MAX_TILES = 4096;
+  const tileSets = new Map();
+  function tilesFor(chosen, palette) {
+    const key = `${chosen.size}*${chosen.scale} ${palette.join()}`;
+    let set = tileSets.get(key);
+    if (!set) {
+      set = { chosen, colours: Uint32Array.from(palette, pixelFrom), list: new Array(65536), count: 0 };
+      tileSets.set(key, set);
+    }
+    return set;
+  }
+
+  function tileOf(set, byte, fg, bg) {
+    const key = (byte << 8) | (fg << 4) | bg;
+    const known = set.list[key];
+    if (known !== undefined) return known;
+    if (set.count >= MAX_TILES) {
+      set.list = new Array(65536);
+      set.count = 0;
+    }
+    ++set.count;
+    return set.list[key] = makeTile(set.chosen, byte, set.colours[fg], set.colours[bg]);
+  }
+
+  // The glyph of `byte` in the pixel `fg` on `bg`, each of the font's pixels a square of
+  // `chosen.scale` pixels.
+  function makeTile(chosen, byte, fg, bg) {
     const s = sizes[chosen.size], rows = rowsOf[chosen.size], scale = chosen.scale;
-    const fg = pixelOf(colour), bg = pixelOf(background);
-    const top = s.width - 1;
+    const tile = new Uint32Array(chosen.width * chosen.height);
+    let at = 0;
     for (let fy = 0; fy < s.height; ++fy) {
       const bits = rows[byte * s.height + fy];
-      const start = (y + fy * scale) * width + x;
-      let at = start;
-      if (scale === 1) {
-        for (let fx = top; fx >= 0; --fx) pixels[at++] = (bits >> fx) & 1 ? fg : bg;
-      } else {
-        for (let fx = top; fx >= 0; --fx) {
-          const c = (bits >> fx) & 1 ? fg : bg;
-          for (let i = 0; i < scale; ++i) pixels[at++] = c;
-        }
+      const start = at;
+      for (let fx = s.width - 1; fx >= 0; --fx) {
+        const c = (bits >> fx) & 1 ? fg : bg;
+        for (let i = 0; i < scale; ++i) tile[at++] = c;
       }
-      for (let r = 1; r < scale; ++r) pixels.copyWithin(start + r * width, start, at);
+      for (let r = 1; r < scale; ++r, at += chosen.width) tile.copyWithin(at, start, start + chosen.width);
     }
-    for (let r = chosen.height - cursor; r < chosen.height; ++r) {
-      pixels.fill(fg, (y + r) * width + x, (y + r) * width + x + chosen.width);
+    return tile;
+  }
+
+  // Writes the glyph of `byte` in colour `fg` on colour `bg` (numbers into the palette) at the
+  // cell's corner (x, y), with the bottom `cursor` pixel rows in the foreground (0: no cursor).
+  function drawCell(target, byte, fg, bg, x, y, cursor) {
+    const { chosen, pixels, width } = target;
+    const tile = tileOf(target.tiles, byte, fg, bg);
+    const w = chosen.width, h = chosen.height;
+    const body = Math.max(0, h - cursor);
+    let from = 0, to = y * width + x;
+    for (let r = 0; r < body; ++r, to += width) {
+      for (let i = 0; i < w; ++i) pixels[to + i] = tile[from++];
     }
+    for (let r = body; r < h; ++r, to += width) pixels.fill(target.tiles.colours[fg], to, to + w);
     const d = target.dirty;
-    if (!d) target.dirty = { x0: x, y0: y, x1: x + chosen.width, y1: y + chosen.height };
+    if (!d) target.dirty = { x0: x, y0: y, x1: x + w, y1: y + h };
     else {
-      d.x0 = Math.min(d.x0, x); d.y0 = Math.min(d.y0, y);
-      d.x1 = Math.max(d.x1, x + chosen.width); d.y1 = Math.max(d.y1, y + chosen.height);
+      if (x < d.x0) d.x0 = x;
+      if (y < d.y0) d.y0 = y;
+      if (x + w > d.x1) d.x1 = x + w;
+      if (y + h > d.y1) d.y1 = y + h;
     }
   }
 
@@ -135,7 +168,7 @@
 
   window.PostMachineBitmapFont = {
     pick, surface, drawCell, flush, pixel,
-    byteOf: (code) => byteOf.get(code),
+    byteOf: (code) => (code < 0x10000 && byteOf[code] >= 0 ? byteOf[code] : undefined),
     sizes: sizes.map(({ width, height }) => ({ width, height })),
   };
 })();

@@ -181,6 +181,7 @@
   // At the editor's and a step run's waits for a key, just before them: the head's cell, what
   // it holds and the command to come, in the page's words (the program's gettext catalogue).
   function tapeShown(place) {
+    syncText();
     updateText();
     announce(place);
   }
@@ -190,6 +191,7 @@
   // up to date with it (only the rows that changed are written).
   function messageShown(row) {
     if (row < 0 || row >= ROWS) return;
+    syncText();
     updateText();
     const said = spoken(readableRow(row)).trim();
     if (said !== '') announcer.textContent = said;
@@ -219,31 +221,105 @@
     return all;
   }
 
-  function classOf(index, attr) {
-    let name = 'f' + (attr & 15) + ' b' + ((attr >> 4) & 7);
-    if (attr & 128) name += ' k';
-    if (index === cursorIndex) name += ' cursor';
+  // A cell's classes by its attribute, + CURSOR_CODE where the cursor is.
+  const CURSOR_CODE = 256;
+  const CLASS_NAMES = Array.from({ length: 2 * CURSOR_CODE }, (_, code) => {
+    let name = 'f' + (code & 15) + ' b' + ((code >> 4) & 7);
+    if (code & 128) name += ' k';
+    if (code & CURSOR_CODE) name += ' cursor';
     return name;
-  }
+  });
 
-  function drawCell(index, glyph, attr) {
+  // The cells of one flush of the program's (src/console/browser_console.cpp): three numbers
+  // a cell, its index, the code point of its glyph and its attribute.
+  function drawCells(changes) {
     if (!started) markStarted();
-    changedRows.add(Math.floor(index / COLUMNS));
-    glyphs[index] = glyph;
-    attrs[index] = attr;
-    const span = cells[index];
-    span.textContent = String.fromCodePoint(glyph);
-    span.className = classOf(index, attr);
-    paintCell(index);
+    // What the last wait for a key is to say, said of the screen it waited on.
+    if (announceDue) syncText();
+    for (let i = 0; i + 2 < changes.length; i += 3) {
+      const index = changes[i];
+      changedRows.add(Math.floor(index / COLUMNS));
+      glyphs[index] = changes[i + 1];
+      attrs[index] = changes[i + 2];
+      staleText(index);
+      paintCell(index);
+    }
   }
 
   function placeCursor(index) {
     const before = cursorIndex;
-    if (before >= 0) cells[before].classList.remove('cursor');
     cursorIndex = index >= 0 && index < cells.length ? index : -1;
-    if (cursorIndex >= 0) cells[cursorIndex].classList.add('cursor');
-    if (before >= 0) paintCell(before);
-    if (cursorIndex >= 0) paintCell(cursorIndex);
+    if (before >= 0) {
+      staleText(before);
+      paintCell(before);
+    }
+    if (cursorIndex >= 0) {
+      staleText(cursorIndex);
+      paintCell(cursorIndex);
+    }
+  }
+
+  // ---- The text: the cells' layer, the rows, the live region ----
+
+  // They follow the picture, not the program's every cell: brought up to date once the frame
+  // that shows a wait's picture has been made (syncTextSoon), or at once when the program
+  // goes on before that (drawCells, messageShown, tapeShown), so that they always hold the
+  // screen of the last wait or a newer one. A whole new screen's 2000 boxes of text cost
+  // more than drawing its pixels: made before its frame, they would hold the frame back.
+  // Only what differs from what a box shows is written into it: its text node's data, not a
+  // new node, and its class only where the colours or the cursor moved.
+  const staleFlags = new Uint8Array(COLUMNS * ROWS);
+  const staleCells = [];
+  const shownGlyphs = new Uint32Array(COLUMNS * ROWS).fill(0x20);
+  const shownCodes = new Int16Array(COLUMNS * ROWS).fill(7);
+  let announceDue = false;  // a wait for a key has come, its rows and live region not yet
+  let textFrame = 0;
+  let textTimer = 0;
+
+  function staleText(index) {
+    if (staleFlags[index]) return;
+    staleFlags[index] = 1;
+    staleCells.push(index);
+  }
+
+  function syncCells() {
+    for (const index of staleCells) {
+      staleFlags[index] = 0;
+      const glyph = glyphs[index];
+      if (shownGlyphs[index] !== glyph) {
+        cells[index].firstChild.data = String.fromCodePoint(glyph);
+        shownGlyphs[index] = glyph;
+      }
+      const code = attrs[index] | (index === cursorIndex ? CURSOR_CODE : 0);
+      if (shownCodes[index] !== code) {
+        cells[index].className = CLASS_NAMES[code];
+        shownCodes[index] = code;
+      }
+    }
+    staleCells.length = 0;
+  }
+
+  function syncText() {
+    if (textFrame) cancelAnimationFrame(textFrame);
+    if (textTimer) clearTimeout(textTimer);
+    textFrame = textTimer = 0;
+    syncCells();
+    if (!announceDue) return;
+    announceDue = false;
+    updateText();
+    announce();
+  }
+
+  // After the next frame: a task queued from the frame's callback runs once the frame is made.
+  // A hidden tab makes no frames; there the task is queued at once.
+  function syncTextSoon() {
+    if (textFrame || textTimer) return;
+    const queue = () => {
+      textFrame = 0;
+      textTimer = setTimeout(syncText, 0);
+    };
+    if (document.hidden) queue();
+    else textFrame = requestAnimationFrame(queue);
   }
 
   // ---- The picture: every cell on whole device pixels ----
@@ -255,15 +331,15 @@
     const x = (index % COLUMNS) * cell.width;
     const y = Math.floor(index / COLUMNS) * cell.height;
     const attr = attrs[index];
-    const foreground = PALETTE[attr & 15], background = PALETTE[(attr >> 4) & 7];
     const shown = !(dark && (attr & 128));
     const byte = pixels ? BITMAP_FONT.byteOf(shown ? glyphs[index] : 0x20) : undefined;
     if (byte !== undefined) {
       const cursor = index === cursorIndex && !dark ? cell.cursor : 0;
-      BITMAP_FONT.drawCell(pixels, byte, foreground, background, x, y, cursor);
+      BITMAP_FONT.drawCell(pixels, byte, attr & 15, (attr >> 4) & 7, x, y, cursor);
       if (pixels === cell.pixels) flushSoon();
       return;
     }
+    const foreground = PALETTE[attr & 15], background = PALETTE[(attr >> 4) & 7];
     painter.fillStyle = background;
     painter.fillRect(x, y, cell.width, cell.height);
     if (shown) paintGlyph(glyphs[index], x, y, foreground, background);
@@ -402,7 +478,7 @@
   // ---- Keys ----
 
   function queueKey(key) {
-    startAudio();
+    startAudioSoon();
     if (!pasteRefusedLine.hidden) pasteRefusedLine.hidden = true;
     if (keys.length < maxQueuedKeys) keys.push(key);
     else beep();
@@ -420,7 +496,7 @@
   function queuePaste(handed) {
     pasteRefusedLine.hidden = handed.length <= maxPasteKeys;
     if (handed.length > maxPasteKeys || handed.length === 0) return;
-    startAudio();
+    startAudioSoon();
     keys.push(...handed);
     if (keyArrived) keyArrived();
   }
@@ -574,14 +650,15 @@
     flushPixels();
     // The text rows and the live region only where the screen has settled, at a key wait:
     // the sweep's and a run's timed pauses, a frame each, are not laid out twice.
-    if (untilKey) {
-      updateText();
-      announce();
-    }
+    if (untilKey) announceDue = true;
+    syncTextSoon();
     if (untilKey && keys.length) return resolve();
     let timer = 0;
+    let done = false;
     const deadline = now() + ms;
     const finish = () => {
+      if (done) return;  // a turn asked for (nextTurn) may come after the wait has ended
+      done = true;
       clearTimeout(timer);
       keyArrived = null;
       pendingWait = null;
@@ -598,7 +675,24 @@
     endWait = finish;
     if (ms < 0) return;
     pendingWait = check;
-    timer = setTimeout(check, ms / CLOCK_SCALE);
+    if (ms === 0) nextTurn(check);
+    else timer = setTimeout(check, ms / CLOCK_SCALE);
+  }
+
+  // A pause of nothing, one the program is already late for, still gives the browser its turn
+  // (a frame, if one is due), through a message, not a timer: timers set from timers are held
+  // back 4 ms at least, and a sweep that starts late behind the page's first frame (40 ms on a
+  // CPU slowed four times) would catch up a column per 4 ms, too slowly to keep its pace.
+  const turns = new MessageChannel();
+  let turnsWaiting = [];
+  turns.port1.onmessage = () => {
+    const due = turnsWaiting;
+    turnsWaiting = [];
+    for (const turn of due) turn();
+  };
+  function nextTurn(turn) {
+    turnsWaiting.push(turn);
+    if (turnsWaiting.length === 1) turns.port2.postMessage(0);
   }
 
   // ---- A fresh start asked by the page (web/catalogue.js) ----
@@ -618,7 +712,11 @@
   }
 
   function onVisibilityChange() {
-    if (document.hidden) return silence();
+    if (document.hidden) {
+      // A hidden tab makes no frames: the text waiting for one is brought up to date at once.
+      if (textFrame) syncText();
+      return silence();
+    }
     if (pendingWait) pendingWait();
   }
 
@@ -789,7 +887,7 @@
       baseline: Math.round((size.height - fontPx * (font.ascent + font.descent)) / 2 + fontPx * font.ascent),
       fontPx,
       bitmap,
-      pixels: bitmap ? BITMAP_FONT.surface(bitmap) : null,
+      pixels: bitmap ? BITMAP_FONT.surface(bitmap, PALETTE) : null,
     };
     // Which font draws the grid, for the tests: "bitmap WxH*N" (the font's size, its scale)
     // or "vector".
@@ -871,7 +969,7 @@
     painter = copy.getContext('2d', { alpha: false });
     try {
       setUpPainter(painter);
-      const pixels = cell.bitmap ? BITMAP_FONT.surface(cell.bitmap) : null;
+      const pixels = cell.bitmap ? BITMAP_FONT.surface(cell.bitmap, PALETTE) : null;
       paintAll(false, pixels);
       if (pixels) BITMAP_FONT.flush(pixels, painter, 0, 0);
     } finally {
@@ -940,7 +1038,25 @@
 
   // ---- Sound ----
 
-  // Browsers let a page start its audio only from a user's action: the first key does it.
+  // Browsers let a page start its audio only from a user's action: the first key does it, or
+  // rather the frame after it. Making the audio context takes longer than drawing a whole
+  // new screen (80 ms on a CPU slowed four times), and the first key's screen would wait
+  // for it; a few milliseconds after the key the page still counts as just used, and the
+  // context starts. Where a browser wants the key's own handler (the context made suspended),
+  // the next key resumes it there.
+  let audioComing = false;
+  function startAudioSoon() {
+    if (audio) return startAudio();
+    if (audioComing) return;
+    audioComing = true;
+    const start = () => {
+      audioComing = false;
+      startAudio();
+    };
+    if (document.hidden) setTimeout(start, 0);
+    else requestAnimationFrame(() => setTimeout(start, 0));
+  }
+
   function startAudio() {
     if (!audio) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -1100,7 +1216,7 @@
   }
 
   window.PostMachinePage = {
-    drawCell, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
+    drawCells, placeCursor, takeKey, dropKeys, now, wait, startTone, stopTone, beep,
     showEnded, hideEnded, toneLog, holdBlink, restart, takeRestart, screenLines, picture,
     readingNumber, messageShown, tapeShown, setKeyLimits, queueClick,
   };

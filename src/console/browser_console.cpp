@@ -11,8 +11,10 @@
 
 // The page's side of each operation (web/screen.js).
 // clang-format off
-EM_JS(void, JsDrawCell, (int index, int glyph, int attr), {
-  PostMachinePage.drawCell(index, glyph, attr);
+// The changed cells of one flush, three numbers each (index, code point, attribute), in one
+// call: a call out of the WebAssembly per cell cost more than drawing the cell.
+EM_JS(void, JsDrawCells, (const int* changes, int count), {
+  PostMachinePage.drawCells(HEAP32.subarray(changes >> 2, (changes >> 2) + count * 3));
 });
 EM_JS(void, JsPlaceCursor, (int index), { PostMachinePage.placeCursor(index); });
 EM_JS(int, JsTakeKey, (), { return PostMachinePage.takeKey(); });
@@ -139,10 +141,14 @@ void BrowserConsole::Flush() {
   if (FastForward()) return;
   if (recorder_) RecordScreen();
   const TextScreen::Cells& cells = Screen().AllCells();
+  changes_.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (shown_valid_ && cells[i] == shown_[i]) continue;
-    JsDrawCell(static_cast<int>(i), static_cast<int>(GlyphOf(cells[i].byte)), cells[i].attr);
+    changes_.push_back(static_cast<int>(i));
+    changes_.push_back(static_cast<int>(GlyphOf(cells[i].byte)));
+    changes_.push_back(cells[i].attr);
   }
+  if (!changes_.empty()) JsDrawCells(changes_.data(), static_cast<int>(changes_.size() / 3));
   shown_ = cells;
   shown_valid_ = true;
   const int cursor = (Screen().CursorRow() - 1) * kScreenColumns + (Screen().CursorColumn() - 1);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/recording_cast.h"
@@ -90,6 +91,8 @@ class BrowserConsole : public Console {
 
   std::deque<std::uint8_t> keys_;
   TextScreen::Cells shown_{};
+  // The changed cells of a flush as the page takes them: index, code point, attribute.
+  std::vector<int> changes_;
   bool shown_valid_ = false;
   int shown_cursor_ = -1;
   // Where the last pause should have ended, while pauses follow each other.

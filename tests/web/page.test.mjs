@@ -59,16 +59,38 @@ describe('introduction and main menu', () => {
     await program.waitForRow(10, MENU_ROW_10);
     await program.page.evaluate(() => {
       window.redrawnCells = new Set();
+      // A cell's text is written into its text node (characterData) or as a new node.
       new MutationObserver((changes) => {
         for (const change of changes) {
           if (change.type === 'childList') window.redrawnCells.add(change.target);
+          if (change.type === 'characterData') window.redrawnCells.add(change.target.parentNode);
         }
-      }).observe(document.getElementById('screen'), { childList: true, subtree: true });
+      }).observe(document.getElementById('screen'), { childList: true, characterData: true, subtree: true });
     });
     await program.press('Down');
     await program.waitForRow(12, MENU_ROW_12_CHOSEN);
     // Two pointers off row 10, two onto row 12.
     assert.equal(await program.page.evaluate(() => window.redrawnCells.size), 4);
+    await program.close();
+  });
+
+  test('the text cells follow the cursor: one cell holds it, a cell further right at each letter', async () => {
+    const program = await openAtMainMenu(env);
+    await program.press('Down', 'Enter');
+    await program.waitForText('Введите имя новой программы:');
+    const cursorAt = () => program.page.evaluate(() => {
+      const spans = [...document.querySelectorAll('#screen .row > span')];
+      return spans.flatMap((span, index) => (span.classList.contains('cursor') ? [index] : []));
+    });
+    await program.page.waitForFunction(() => document.querySelectorAll('#screen .row > span.cursor').length === 1);
+    let [at] = await cursorAt();
+    for (const letter of 'абв') {
+      await program.type(letter);
+      await program.page.waitForFunction((next) =>
+        document.querySelectorAll('#screen .row > span')[next].classList.contains('cursor'), at + 1);
+      assert.deepEqual(await cursorAt(), [at + 1]);
+      ++at;
+    }
     await program.close();
   });
 
