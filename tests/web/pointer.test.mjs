@@ -132,8 +132,11 @@ describe('clicks and taps on the grid', () => {
     await BY_TAP(program, 5, 9);
     assert.equal(await program.page.evaluate(() => document.activeElement.id), 'typing',
         'a tap on the grid closed the system keyboard');
+    const shown = await program.page.evaluate(() => document.getElementById('screen').textContent);
     await program.page.keyboard.insertText('4');
-    await program.waitForText('4');
+    // The digit is echoed in the code field: the screen's text changes (a frame later).
+    await program.page.waitForFunction(
+        (b) => document.getElementById('screen').textContent !== b, shown);
     assert.notEqual(await program.screenText(), before);
     assert.deepEqual(program.errors, []);
     await program.close();
