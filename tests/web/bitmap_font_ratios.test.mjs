@@ -6,23 +6,8 @@ import { describe, test } from 'node:test';
 
 import { canvasPixels, cellsOf, cellsUnlikeTheFont, gridFont, offPalette } from './support/bitmap_font.mjs';
 import { browserForTestFile, openAtIntro, openAtMainMenu } from './support/browser.mjs';
+import { SCREENS } from './support/screens.mjs';
 
-// The ratios of tests/web/pixel_ratios.test.mjs, with its windows.
-const SCREENS = [
-  { ratio: 1, viewport: { width: 1366, height: 768 } },
-  { ratio: 1.1, viewport: { width: 1240, height: 700 } },
-  { ratio: 1.25, viewport: { width: 1280, height: 800 } },
-  { ratio: 1.333, viewport: { width: 1440, height: 810 } },
-  { ratio: 1.5, viewport: { width: 1280, height: 720 } },
-  { ratio: 1.75, viewport: { width: 1097, height: 617 } },
-  { ratio: 2, viewport: { width: 1280, height: 800 } },
-  { ratio: 2.25, viewport: { width: 853, height: 480 } },
-  { ratio: 2.5, viewport: { width: 1024, height: 576 } },
-  { ratio: 2.625, viewport: { width: 412, height: 915 } },
-  { ratio: 2.75, viewport: { width: 393, height: 873 } },
-  { ratio: 3, viewport: { width: 390, height: 844 } },
-  { ratio: 3.5, viewport: { width: 412, height: 892 } },
-];
 // The browser's zoom from 50 % to 300 % on the windows of tests/web/zoom.test.mjs.
 const ZOOMS = [0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3];
 const ZOOM_WINDOWS = [
