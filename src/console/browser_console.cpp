@@ -128,9 +128,9 @@ void BrowserConsole::MessageShown() {
   JsMessageShown(Screen().CursorRow() - 1);
 }
 
-void BrowserConsole::TapeShown(const TapePlace& /*place*/, std::string_view said) {
+void BrowserConsole::TapeShown(const TapePlace& place, PlaceWords words) {
   Flush();
-  JsTapeShown(std::string(said).c_str());
+  JsTapeShown(words(place).c_str());
 }
 
 void BrowserConsole::Beep() {

@@ -46,7 +46,7 @@ class BrowserConsole : public Console {
   void StopTone() override;
   void ReadingNumber(bool reading) override;
   void MessageShown() override;
-  void TapeShown(const TapePlace& place, std::string_view said) override;
+  void TapeShown(const TapePlace& place, PlaceWords words) override;
 
   // Shows the model's changed cells and the cursor now.
   void Flush();

@@ -53,10 +53,11 @@ class Console {
   // a screen reader now, as it says the rest at a wait for a key; a terminal needs nothing.
   virtual void MessageShown() {}
   // The head's place and what is under it (and in a step run the command to come), just
-  // before the editor's and the step run's waits for a key, and `said`, the same in words:
-  // a page says them to a screen reader, which would read the tape's row as a lone "v"; a
-  // terminal needs nothing.
-  virtual void TapeShown(const TapePlace& /*place*/, std::string_view /*said*/) {}
+  // before the editor's and the step run's waits for a key, with `words`, which say it in the
+  // user's language: a page says them to a screen reader, which would read the tape's row as
+  // a lone "v"; a terminal needs nothing, and makes no words.
+  using PlaceWords = std::string (*)(const TapePlace&);
+  virtual void TapeShown(const TapePlace& /*place*/, PlaceWords /*words*/) {}
 
   const TextScreen& Screen() const { return screen_; }
   TextScreen& Screen() { return screen_; }

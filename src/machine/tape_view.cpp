@@ -72,7 +72,7 @@ void SayTape(Context& ctx, int command) {
     place.next = st.WorkNext[command];
     place.alt = st.WorkAlt[command];
   }
-  ctx.con.TapeShown(place, SpokenPlace(place));
+  ctx.con.TapeShown(place, SpokenPlace);
 }
 
 // A tape whose only mark, if any, is under the head has nothing to align: no move is made,

@@ -75,7 +75,7 @@ class ScriptedConsole : public Console {
   void PauseMs(int ms) override;
   void StartTone(int hz) override;
   void StopTone() override;
-  void TapeShown(const TapePlace& place, std::string_view /*said*/) override {
+  void TapeShown(const TapePlace& place, PlaceWords /*words*/) override {
     places_.push_back(place);
   }
 
