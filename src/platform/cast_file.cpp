@@ -1,6 +1,7 @@
 #include "platform/cast_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +25,71 @@ CastFile::~CastFile() {
   Close();
 }
 
-std::string CastFile::Open(const std::string& path) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd_ < 0) return std::strerror(errno);
-  return "";
+namespace {
+
+// A recording's first line holds the catalogue it began with: at most 1 MiB, escaped.
+constexpr std::size_t kMaxHeaderBytes = 16 * 1024 * 1024;
+
+// The first line of the file at `path`, when it is still the file `written` describes; no
+// more than a header can be, and nothing past a first byte no header has.
+bool ReadFirstLine(const std::string& path, const struct stat& written, std::string& line) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat read_one {};
+  bool same = fstat(fd, &read_one) == 0 && read_one.st_dev == written.st_dev &&
+              read_one.st_ino == written.st_ino;
+  char bytes[65536];
+  std::size_t end = std::string::npos;
+  while (same && end == std::string::npos && line.size() <= kMaxHeaderBytes &&
+         (line.empty() || line[0] == '{')) {
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const std::size_t from = line.size();
+    line.append(bytes, static_cast<std::size_t>(n));
+    end = line.find('\n', from);
+  }
+  close(fd);
+  if (end != std::string::npos) line.resize(end + 1);
+  return same;
+}
+
+bool IsRecording(std::string_view first_line) {
+  std::string error;
+  int error_line = 0;
+  return ParseRecording(first_line, error, error_line).has_value();
+}
+
+}  // namespace
+
+CastFile::Opened CastFile::Open(const std::string& path, std::string& reason) {
+  // Not O_TRUNC: what is there is looked at first. A FIFO nobody reads fails at once rather
+  // than holding the program before its first screen.
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd_ < 0) {
+    reason = std::strerror(errno);
+    return Opened::kFailed;
+  }
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || fcntl(fd_, F_SETFL, 0) != 0) {
+    Fail(errno);
+    reason = error_;
+    return Opened::kFailed;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) return Opened::kYes;
+  std::string first_line;
+  if (!ReadFirstLine(path, st, first_line) || !IsRecording(first_line)) {
+    close(fd_);
+    fd_ = -1;
+    reason = _("not replaced: it is not a recording of postmachine");
+    return Opened::kRefused;
+  }
+  if (ftruncate(fd_, 0) != 0) {
+    Fail(errno);
+    reason = error_;
+    return Opened::kFailed;
+  }
+  return Opened::kYes;
 }
 
 void CastFile::Append(std::string_view line) {

@@ -18,8 +18,11 @@ class CastFile : public RecordingSink {
   CastFile(const CastFile&) = delete;
   CastFile& operator=(const CastFile&) = delete;
 
-  // Creates or empties `path`; the reason when it cannot ("" when it can).
-  std::string Open(const std::string& path);
+  enum class Opened { kYes, kFailed, kRefused };
+  // Creates `path`, or empties it when it is empty already or an earlier recording of the
+  // program's; anything else there is left as it is (kRefused). A device or a FIFO is written
+  // as it is. The reason in `reason` when not kYes.
+  Opened Open(const std::string& path, std::string& reason);
   void Append(std::string_view line) override;
   void Flush() override;
   // Flushes and closes; the first failure since Open, "" for none.

@@ -188,13 +188,18 @@ int main(int argc, char** argv) {
     if (!opened) return 2;
   }
   // The recording is opened before the terminal is taken: a file that cannot be written
-  // stops nothing, and is told at the end.
+  // stops nothing, and is told at the end; a file of the user's that is no recording is not
+  // replaced, and the program does not start.
   pm::CastFile cast;
   std::optional<pm::Recorder> recorder;
   std::string record_error;
   if (line.record) {
-    record_error = cast.Open(*line.record);
-    if (record_error.empty()) {
+    const pm::CastFile::Opened opened = cast.Open(*line.record, record_error);
+    if (opened == pm::CastFile::Opened::kRefused) {
+      pm::TellProblem({*line.record, 0, record_error});
+      return 2;
+    }
+    if (opened == pm::CastFile::Opened::kYes) {
       pm::CastHeader header;
       header.timestamp = static_cast<long long>(std::time(nullptr));
       const char* term = std::getenv("TERM");

@@ -4,7 +4,8 @@
 # pause and fast with a key stopping it), replayed to the same screens at every key wait and
 # to the same last screen, on an idle and on a loaded machine; asciinema plays it; an edited
 # recording is told where it parts; a recording cut short replays up to its end; a file that
-# cannot be written stops nothing and is told at the end.
+# cannot be written stops nothing and is told at the end; a file that is no recording of the
+# program's is never recorded over.
 . "$(dirname "$0")/tmux_lib.sh"
 binary=$(realpath "$1")
 cast=$E2E_DIR/lesson.cast
@@ -193,6 +194,48 @@ code=$(wait_exit)
 [ "$code" = 1 ] || fail "a failed recording ended with $code"
 [ "$(program_stderr)" = "postmachine: /dev/full: the recording failed: No space left on device" ] ||
   fail "a failed recording said: $(program_stderr)"
+passed=$((passed + 1))
+
+# --- what is there already: a file that is no recording of ours is refused before the first
+# screen and left as it was (through a link too); an empty file and an earlier recording are
+# recorded into
+foreign=$E2E_DIR/foreign
+mkdir -p "$foreign"
+cp "$(dirname "$0")/../../examples/tasks.pmc" "$foreign/tasks.pmc"
+printf '{"version": 2, "width": 80, "height": 25}\n[0.5, "o", "hello"]\n' > "$foreign/theirs.cast"
+printf '\x7fELF\x02\x01\x01' > "$foreign/binary"
+ln -sf tasks.pmc "$foreign/link.cast"
+for file in tasks.pmc theirs.cast binary link.cast; do
+  cp -P "$foreign/$file" "$foreign/$file.before"
+  got=0
+  "$binary" --record="$foreign/$file" < /dev/null > /dev/null 2> "$foreign/stderr" || got=$?
+  [ "$got" = 2 ] || fail "recording over $file ended with $got"
+  [ "$(cat "$foreign/stderr")" = \
+    "postmachine: $foreign/$file: not replaced: it is not a recording of postmachine" ] ||
+    fail "recording over $file said: $(cat "$foreign/stderr")"
+  cmp -s "$foreign/$file" "$foreign/$file.before" || fail "$file was changed"
+done
+: > "$foreign/empty.cast"
+for file in "$foreign/empty.cast" "$crashed"; do
+  PROGRAM_ARGS="--record=$file"
+  start_at_main_menu "$binary"
+  send Escape
+  code=$(wait_exit)
+  [ "$code" = 0 ] || fail "recording into $file ended with $code: $(program_stderr)"
+  ! grep -q '"pm-key", "[0-9]* 13"\]' "$file" || fail "the earlier recording's keys stayed in $file"
+  tail -n 1 "$file" | grep -q '"pm-end", "0"' || fail "$file holds no whole recording"
+done
+passed=$((passed + 1))
+
+# --- a FIFO nobody reads: the lesson goes on, the end tells it
+mkfifo "$foreign/fifo"
+PROGRAM_ARGS="--record=$foreign/fifo"
+start_at_main_menu "$binary"
+send Escape
+code=$(wait_exit)
+[ "$code" = 1 ] || fail "a recording into an unread FIFO ended with $code"
+program_stderr | grep -q "^postmachine: $foreign/fifo: the recording failed: " ||
+  fail "a recording into an unread FIFO said: $(program_stderr)"
 passed=$((passed + 1))
 
 # --- asciinema reads it (cat and play, headless in a pane of their own)
