@@ -16,6 +16,8 @@ constexpr double kFarewellAllowanceMs = 50;
 constexpr std::size_t kPacedCommands = 20;
 constexpr double kEscAllowanceMs = 30;
 constexpr double kKeyAllowanceMs = 5;
+// A key while the program records the session: what the unrecorded keys keep to now.
+constexpr double kRecordingAllowanceMs = 1;
 // ESC in the keyboard protocol's form needs no escape delay: the key's own cost alone.
 constexpr double kProtocolEscAllowanceMs = 1;
 constexpr double kBytesAllowance = 1.5;
@@ -191,7 +193,9 @@ void PrintReport(const Figures& f) {
               kProtocolEscAllowanceMs),
        KeyRow(f, "Down", "in a menu, median / p95", kKeyAllowanceMs),
        KeyRow(f, "Right", "in the editor, median / p95", kKeyAllowanceMs),
-       KeyRow(f, "Enter", "in a menu (main -> modes), median / p95", kKeyAllowanceMs)});
+       KeyRow(f, "Enter", "in a menu (main -> modes), median / p95", kKeyAllowanceMs),
+       KeyRow(f, "Down (recording)", "in a menu, median / p95", kRecordingAllowanceMs),
+       KeyRow(f, "Right (recording)", "in the editor, median / p95", kRecordingAllowanceMs)});
   add({BytesRow("bytes: menu pointer move", f.menu_moves),
        BytesRow("bytes: editor head move", f.head_moves),
        BytesRow("bytes: run turn, unscrolled listing", Turns(f, false)),

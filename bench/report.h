@@ -22,7 +22,7 @@ struct Figures {
   // question of the start and under one that has answered it.
   double farewell_ms = NAN, answered_farewell_ms = NAN;
   double intro_idle_cpu = NAN, menu_idle_cpu = NAN, echo_idle_cpu = NAN;  // % of one core
-  ExitReport program_exit, echo_exit;
+  ExitReport program_exit, echo_exit, recording_exit;
   ReplayResult replay;
   std::map<std::string, double> commands_per_second;
 };

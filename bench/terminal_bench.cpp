@@ -8,6 +8,7 @@
 // a figure off its target. POSTMACHINE_BENCH_QUICK=1 (quick.h) presses each key twice and
 // waits a second where it would wait ten, for `make test`; the run stays whole.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,41 @@ void MeasureProtocolEsc(const std::string& program_path, PtySession& echo, Figur
   f.answered_farewell_ms = Milliseconds(Clock::now() - farewell.first);
 }
 
+// The same keys while the program records the session (--record), each key wait flushing
+// the recording: Down in the main menu and Right in the editor, then out by the farewell.
+void MeasureRecording(const std::string& program_path, Figures& f) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/pm-bench-XXXXXX.cast";
+  const int fd = mkstemps(path.data(), 5);
+  if (fd < 0) throw std::runtime_error("no file for the recording");
+  close(fd);
+  {
+    Driver program(program_path, {"--record=" + path});
+    program.ReadUntilShown(kIntroPrompt, 10s, [](const Chunk&, const VirtualTerminal&) {});
+    program.Press(kEsc, kMainMenu);
+    for (int i = 0; i < 2 * kPresses; ++i)
+      f.latency["Down (recording)"].push_back(program.Press(kDown).latency_ms);
+    program.Press(kEnter, kModesMenu);
+    program.Press(kDown);
+    program.Press(kEnter, kEditor);
+    program.Press(kDown);
+    for (int i = 0; i < kPresses; ++i) {
+      f.latency["Right (recording)"].push_back(program.Press(kRight).latency_ms);
+      program.Press(kLeft);
+    }
+    program.Press(kEsc, kModesMenu);
+    program.Press(kEsc, kMainMenu);
+    program.Press(kEsc, kFarewell);
+    f.recording_exit = program.Session().WaitForExit(5s);
+  }
+  std::FILE* cast = std::fopen(path.c_str(), "r");
+  long size = 0;
+  if (cast != nullptr && std::fseek(cast, 0, SEEK_END) == 0) size = std::ftell(cast);
+  if (cast != nullptr) std::fclose(cast);
+  std::remove(path.c_str());
+  if (size <= 0) throw std::runtime_error("the recording came out empty");
+}
+
 // Items per second of the core's command benchmarks, from Google Benchmark's CSV output. Only
 // those run: the CSV writer (1.7) aborts at a benchmark with counters the first had not.
 std::map<std::string, double> CoreFigures(const std::string& core_bench) {
@@ -218,6 +254,9 @@ Figures Measure(const std::string& program_path, const std::string& echo_path,
   MeasureEditor(program, f);
   MeasureRun(program, f);
   MeasureProtocolEsc(program_path, echo, f);
+  MeasureRecording(program_path, f);
+  f.floor["Down (recording)"] = f.floor.at("Down");
+  f.floor["Right (recording)"] = f.floor.at("Right");
   kill(echo.Pid(), SIGTERM);
   f.echo_exit = echo.WaitForExit(5s);
   f.replay = ReplayOnModel(program.Keys());
@@ -241,6 +280,8 @@ int main(int argc, char** argv) {
     if (!f.replay.first_difference.empty() || f.replay.keys_compared == 0)
       throw std::runtime_error("the terminal's screens are not the program's model");
     if (f.program_exit.status != 0) throw std::runtime_error("the program did not exit with 0");
+    if (f.recording_exit.status != 0)
+      throw std::runtime_error("the program recording a session did not exit with 0");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "postmachine_bench: %s\n", e.what());
     return 1;
