@@ -118,7 +118,8 @@ TextScreen ScreenWith(std::string_view cp866) {
   return screen;
 }
 
-// A session as the console tells it: three turns, the keys of the second arriving in a pause.
+// A session as the console tells it: three turns, the keys of the second arriving in a pause
+// that shows a run's screen.
 struct Session {
   MemorySink sink;
   Recorder recorder{sink, {1798000000, "xterm", "9.9", std::string("каталог\n")}};
@@ -130,6 +131,7 @@ struct Session {
     recorder.KeyWait(0.1, menu);
     recorder.Keys(0.6, std::string("\0P", 2));
     recorder.BeginTurn();  // 2: a pause, Space typed into it
+    recorder.Pause(0.8, run);
     recorder.Keys(0.9, " ");
     recorder.BeginTurn();  // 3: a key wait, the Space waiting already
     recorder.KeyWait(1.0, run);
@@ -152,7 +154,8 @@ TEST(RecorderTest, WritesAnAsciicastThatReadsBack) {
        {"[0.100000, \"o\", \"\\u001b[1;1HВАРИАНТЫ\"]\n", "[0.100000, \"m\", \"main menu\"]\n",
         "[0.600000, \"i\", \"\\u001b[B\"]\n[0.600000, \"pm-key\", \"1 0 80\"]\n",
         "[0.900000, \"i\", \" \"]\n[0.900000, \"pm-key\", \"2 32\"]\n",
-        "[1.000000, \"m\", \"run\"]\n", "[1.500000, \"pm-end\", \"0\"]\n"})
+        "[0.800000, \"m\", \"run\"]\n[0.800000, \"pm-mark\", \"2\"]\n",
+        "[1.500000, \"pm-end\", \"0 3\"]\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 
   std::string error;
@@ -171,7 +174,10 @@ TEST(RecorderTest, WritesAnAsciicastThatReadsBack) {
   EXPECT_EQ(back->waits[1].digest, ScreenDigest(s.run));
   ASSERT_EQ(back->markers.size(), 2u);
   EXPECT_EQ(back->markers[1].name, "run");
-  EXPECT_EQ(back->markers[1].turn, 3);
+  EXPECT_EQ(back->markers[1].turn, 2) << "the pause's, not the next key wait's";
+  EXPECT_EQ(text.find("\"m\", \"run\"", text.find("pm-mark")), std::string::npos)
+      << "the same screen at the key wait is no new marker";
+  EXPECT_EQ(back->last_turn, 3);
   EXPECT_TRUE(back->ended);
   EXPECT_FALSE(back->stopped);
 
@@ -233,9 +239,42 @@ TEST(ReplayTest, MarkersAroundTheTurn) {
   Replay replay(*ParseRecording(s.sink.text, error, line));
   EXPECT_EQ(replay.NextMarker(0), 1);
   EXPECT_EQ(replay.PreviousMarker(0), std::nullopt);
-  EXPECT_EQ(replay.NextMarker(1), 3);
-  EXPECT_EQ(replay.PreviousMarker(3), 1);
-  EXPECT_EQ(replay.NextMarker(3), std::nullopt);
+  EXPECT_EQ(replay.NextMarker(1), 2);
+  EXPECT_EQ(replay.PreviousMarker(2), 1);
+  EXPECT_EQ(replay.NextMarker(2), std::nullopt);
+}
+
+// What the program does after the last recorded turn was never recorded, unless its own end
+// closes the recording: a replay stops there instead of running on or waiting for keys that
+// will not come.
+TEST(ReplayTest, GoesNoFurtherThanTheRecordingUnlessTheProgramEndedIt) {
+  const std::string start = HeaderLine({}) +
+                            "[0.1, \"pm-wait\", \"1 0000000000000000\"]\n"
+                            "[0.2, \"pm-key\", \"1 13\"]\n";
+  struct Case {
+    std::string end;
+    long last_turn_replayed;  // -1: runs on to the program's end
+  };
+  const Case cases[] = {
+      {"[0.9, \"pm-end\", \"130 5\"]\n", 5},  // Ctrl+C in the pause of turn 5
+      {"[0.9, \"pm-end\", \"143 5\"]\n", 5},  // SIGTERM
+      {"", 1},                                // cut short after the key
+      {"[0.9, \"pm-stop\", \"\"]\n", 1},      // stopped by hand
+      {"[0.5, \"m\", \"run\"]\n[0.5, \"pm-mark\", \"4\"]\n", 4},
+      {"[0.9, \"pm-end\", \"0 5\"]\n", -1},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    int line = 0;
+    const std::optional<Recording> recording = ParseRecording(start + c.end, error, line);
+    ASSERT_TRUE(recording) << c.end << ": " << error;
+    Replay replay(*recording);
+    for (long turn = 1; turn <= 8; ++turn) {
+      replay.BeginTurn();
+      const bool past = c.last_turn_replayed >= 0 && turn > c.last_turn_replayed;
+      EXPECT_EQ(replay.PastItsEnd(), past) << c.end << " at turn " << turn;
+    }
+  }
 }
 
 // Cut anywhere after its header, a recording still reads, without its end; the replay runs
@@ -274,6 +313,8 @@ TEST(ParseRecordingTest, RefusesWhatIsNoRecordingOfOurs) {
       {header + "[0.1, \"pm-key\", \"x 13\"]\n", 2},
       {header + "[0.1, \"pm-wait\", \"1 nothex\"]\n", 2},
       {header + "garbage\n[0.1, \"o\", \"x\"]\n", 2},
+      {header + "[0.1, \"pm-mark\", \"3\"]\n", 2},
+      {header + "[0.1, \"m\", \"run\"]\n[0.1, \"pm-mark\", \"x\"]\n", 3},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -99,6 +99,7 @@ bool BrowserConsole::KeyWaiting() {
 void BrowserConsole::PauseMs(int ms) {
   BeginTurn(false);
   Flush();
+  if (recorder_) recorder_->Pause(Seconds(), Screen());
   if (replay_) return ReplayPause(ms);
   const double now = JsNow();
   if (!pausing_ || now - pause_end_ms_ > kMaxMadeUpMs) pause_end_ms_ = now;

@@ -113,6 +113,11 @@ void BrowserConsole::BeginTurn(bool key_wait) {
   if (recorder_) recorder_->BeginTurn();
   if (!replay_) return;
   replay_->BeginTurn();
+  if (replay_->PastItsEnd()) {
+    controls_.fast_until = -1;
+    Flush();
+    throw PageReplayStop{{Replay::Outcome::kRanOut}};
+  }
   if (FastForward() && replay_->Turn() >= controls_.fast_until) controls_.fast_until = -1;
   if (key_wait) return;  // its key comes after the recorded pause for thought
   const std::string due = replay_->TakeDueKeys();

@@ -342,12 +342,22 @@ void Recorder::Keys(double seconds, std::string_view bytes) {
   }
 }
 
-void Recorder::KeyWait(double seconds, const TextScreen& screen) {
+bool Recorder::Marker(double seconds, const TextScreen& screen) {
   const std::string name(ScreenName(screen));
-  if (!name.empty() && name != last_screen_) sink_.Append(EventLine(seconds, "m", name));
+  const bool marked = !name.empty() && name != last_screen_;
+  if (marked) sink_.Append(EventLine(seconds, "m", name));
   last_screen_ = name;
+  return marked;
+}
+
+void Recorder::KeyWait(double seconds, const TextScreen& screen) {
+  Marker(seconds, screen);
   sink_.Append(EventLine(seconds, kWaitCode, std::to_string(turn_) + " " + ScreenDigest(screen)));
   sink_.Flush();
+}
+
+void Recorder::Pause(double seconds, const TextScreen& screen) {
+  if (Marker(seconds, screen)) sink_.Append(EventLine(seconds, kMarkCode, std::to_string(turn_)));
 }
 
 void Recorder::Resize(double seconds, int columns, int rows) {
@@ -355,7 +365,7 @@ void Recorder::Resize(double seconds, int columns, int rows) {
 }
 
 void Recorder::End(double seconds, int code) {
-  sink_.Append(EventLine(seconds, kEndCode, std::to_string(code)));
+  sink_.Append(EventLine(seconds, kEndCode, std::to_string(code) + " " + std::to_string(turn_)));
   sink_.Flush();
 }
 
@@ -443,6 +453,7 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
       std::string key;
       for (std::size_t k = 1; k < numbers.size(); ++k) key.push_back(static_cast<char>(numbers[k]));
       out.keys.push_back({numbers[0], key, seconds});
+      out.last_turn = std::max(out.last_turn, numbers[0]);
     } else if (code == kWaitCode) {
       if (words.size() != 2 || numbers[0] < 0 || words[1].size() != 16 ||
           words[1].find_first_not_of("0123456789abcdef") != std::string::npos) {
@@ -450,13 +461,23 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
         return std::nullopt;
       }
       out.waits.push_back({numbers[0], words[1], seconds, line_number});
+      out.last_turn = std::max(out.last_turn, numbers[0]);
     } else if (code == "m") {
       out.markers.push_back({-1, data, seconds});
+    } else if (code == kMarkCode) {
+      if (numbers.size() != 1 || numbers[0] < 0 || out.markers.empty() ||
+          out.markers.back().turn >= 0) {
+        error = _("a marker's turn unlike one");
+        return std::nullopt;
+      }
+      out.markers.back().turn = numbers[0];
+      out.last_turn = std::max(out.last_turn, numbers[0]);
     } else if (code == kStopCode) {
       out.stopped = true;
     } else if (code == kEndCode) {
       out.ended = true;
-      out.end_code = data.empty() ? 0 : std::atoi(data.c_str());
+      out.end_code = numbers.empty() ? 0 : static_cast<int>(numbers[0]);
+      if (numbers.size() == 2) out.last_turn = std::max(out.last_turn, numbers[1]);
     }
     // The turns of markers: that of the key wait each stands before.
     if (code == kWaitCode)

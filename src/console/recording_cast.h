@@ -22,6 +22,8 @@ inline constexpr std::string_view kWaitCode = "pm-wait";
 inline constexpr std::string_view kEndCode = "pm-end";
 // The recording was stopped by hand while the program went on: it ends here on purpose.
 inline constexpr std::string_view kStopCode = "pm-stop";
+// The turn of the marker just before it, where that is not the key wait that follows.
+inline constexpr std::string_view kMarkCode = "pm-mark";
 // The header's key of our own.
 inline constexpr std::string_view kHeaderKey = "postmachine";
 
@@ -74,11 +76,17 @@ class Recorder {
   // A key wait is about to block (after the screen has been shown): its marker, if the screen
   // is a new one, and its digest; the sink is flushed.
   void KeyWait(double seconds, const TextScreen& screen);
+  // A pause, after the screen has been shown: its marker, if the screen is a new one (a run
+  // shows its screen in pauses and may wait for no key until its end).
+  void Pause(double seconds, const TextScreen& screen);
   void Resize(double seconds, int columns, int rows);
   // The program ended by itself (exit code `code`): a recording without this was cut short.
   void End(double seconds, int code);
 
  private:
+  // The marker of a screen not shown just before; false when there is none.
+  bool Marker(double seconds, const TextScreen& screen);
+
   RecordingSink& sink_;
   long turn_ = 0;
   std::string pending_key_;  // a 0 waiting for its scan code
@@ -111,6 +119,9 @@ struct Recording {
   bool ended = false;    // the program's end is in it: not cut short
   bool stopped = false;  // stopped by hand before the program's end: not cut short either
   int end_code = 0;
+  // The last turn anything recorded happened in: a replay of a recording that the program's
+  // own end does not close goes no further than this.
+  long last_turn = 0;
 };
 // Nothing, with `error` and `error_line` set, when the text is no recording of ours. A last
 // line cut short by a crash is dropped (the recording then counts as cut short).

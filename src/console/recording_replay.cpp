@@ -18,12 +18,17 @@ std::string Replay::TakeDueKeys() {
   return due;
 }
 
+bool Replay::PastItsEnd() const {
+  const bool closed = recording_.ended && recording_.end_code < 128;
+  return !closed && turn_ > recording_.last_turn;
+}
+
 Replay::Verdict Replay::AtKeyWait(const TextScreen& screen, bool key_queued) {
   const auto& waits = recording_.waits;
   if (next_wait_ >= waits.size()) {
-    // No wait recorded here: the recording was cut short before it, or the program waits
-    // where it did not.
-    if (!recording_.ended) return {Outcome::kRanOut};
+    // No wait recorded here: the recording was cut short or ended by a signal before it, or
+    // the program waits where it did not.
+    if (!recording_.ended || recording_.end_code >= 128) return {Outcome::kRanOut};
     return AtEnd();
   }
   const RecordedWait& wait = waits[next_wait_];

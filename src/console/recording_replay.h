@@ -42,6 +42,9 @@ class Replay {
   void Rewind();
   void BeginTurn() { ++turn_; }
   long Turn() const { return turn_; }
+  // The turn has gone past all the recording holds, and the program's own end does not close
+  // it (cut short, ended by a signal, stopped by hand): what comes now was never recorded.
+  bool PastItsEnd() const;
   // The key bytes due by this turn, in their order; taken.
   std::string TakeDueKeys();
 

@@ -315,6 +315,7 @@ bool TerminalConsole::KeyWaiting() {
 void TerminalConsole::PauseMs(int ms) {
   BeginTurn(false);
   Flush();
+  if (recorder_) recorder_->Pause(Seconds(), Screen());
   const auto length = std::chrono::duration_cast<Clock::duration>(
       std::chrono::milliseconds(ms) / (replay_ ? controls_.speed : 1.0));
   const auto now = Clock::now();

@@ -77,8 +77,11 @@ head -n 1 "$cast" | grep -q '"palette": "#000000:#aa0000:' || fail "no palette"
 for marker in introduction "main menu" help entry "run modes" editor run; do
   grep -qF "\"m\", \"$marker\"]" "$cast" || fail "no marker $marker"
 done
+# Three runs, each marked where its screen first shows, though only the faulty one waits for a
+# key.
+[ "$(grep -cF '"m", "run"]' "$cast")" = 3 ] || fail "not three run markers"
 grep -q '"pm-key", "[0-9]* 32"\]' "$cast" || fail "no Space among the keys"
-tail -n 1 "$cast" | grep -q '"pm-end", "0"' || fail "the end is not recorded: $(tail -n 1 "$cast")"
+tail -n 1 "$cast" | grep -q '"pm-end", "0 [0-9]*"' || fail "the end is not recorded: $(tail -n 1 "$cast")"
 passed=$((passed + 1))
 
 # replay FILE: the replay of FILE to its end, its exit code in $code. Not in a subshell: the
@@ -97,14 +100,18 @@ replay "$cast"
 passed=$((passed + 1))
 
 # --- the same on a loaded machine: the replay shares its processor with busy loops, so it
-# gets a fraction of it and its pauses end late
+# gets a fraction of it and its pauses end late; and sixteen times as fast, so that no key
+# could come where it came by the clock
 hogs=()
 for _ in 1 2 3; do
   taskset -c 0 sh -c 'while :; do :; done' &
   hogs+=($!)
 done
 PROGRAM_WRAPPER="taskset -c 0"
-replay "$cast"
+PROGRAM_ARGS="--replay=$cast"
+start_program "$binary"
+send + + + +
+code=$(E2E_WAIT_SECONDS=60 wait_exit)
 PROGRAM_WRAPPER=
 for hog in "${hogs[@]}"; do kill "$hog"; done
 [ "$code" = 0 ] || fail "the loaded replay ended with $code: $(program_stderr)"
@@ -186,6 +193,36 @@ replay "$crashed"
 screen_text | grep -qF "Введите имя новой программы:" || fail "the crashed replay stopped short"
 passed=$((passed + 1))
 
+# --- a lesson ended by Ctrl+C in the middle of a slow run: the replay goes as far as the
+# recording and says where it ends, rather than running on or waiting for keys that never come
+interrupted=$E2E_DIR/interrupted.cast
+PROGRAM_ARGS="--record=$interrupted"
+start_at_main_menu "$binary"
+send Enter
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Down Enter
+wait_for "Поставить метку"
+send Down Escape
+wait_for " РЕЖИМЫ РАБОТЫ:"
+send Enter
+wait_for "Автоматический"
+send Enter
+wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
+send Down Enter
+wait_for "Номеp адpеса пеpехода"
+sleep 1.3
+send C-c
+code=$(wait_exit)
+[ "$code" = 130 ] || fail "Ctrl+C ended the recorded lesson with $code"
+tail -n 1 "$interrupted" | grep -q '"pm-end", "130 [0-9]*"' ||
+  fail "the interrupted end is not recorded: $(tail -n 1 "$interrupted")"
+replay "$interrupted"
+[ "$code" = 0 ] || fail "the interrupted replay ended with $code"
+[ "$(program_stderr)" = "postmachine: $interrupted: the recording ends here: it was cut short" ] ||
+  fail "the interrupted replay said: $(program_stderr)"
+screen_text | grep -qF "Номеp адpеса пеpехода" || fail "the interrupted replay left the run"
+passed=$((passed + 1))
+
 # --- a recording that cannot be written: the lesson goes on, the end tells it
 PROGRAM_ARGS="--record=/dev/full"
 start_at_main_menu "$binary"
@@ -223,7 +260,7 @@ for file in "$foreign/empty.cast" "$crashed"; do
   code=$(wait_exit)
   [ "$code" = 0 ] || fail "recording into $file ended with $code: $(program_stderr)"
   ! grep -q '"pm-key", "[0-9]* 13"\]' "$file" || fail "the earlier recording's keys stayed in $file"
-  tail -n 1 "$file" | grep -q '"pm-end", "0"' || fail "$file holds no whole recording"
+  tail -n 1 "$file" | grep -q '"pm-end", "0 [0-9]*"' || fail "$file holds no whole recording"
 done
 passed=$((passed + 1))
 

@@ -156,7 +156,8 @@ describe('recordings between the terminal and the page', () => {
     assert.doesNotMatch(header.postmachine.catalogue, /program "ход"/);
     assert.ok(events.some(([, code, data]) => code === 'm' && data === 'метка 1'), 'the marker');
     assert.ok(events.some(([, code, data]) => code === 'm' && data === 'help'), 'the help marked');
-    assert.deepEqual(events.at(-1).slice(1), ['pm-end', '0']);
+    assert.equal(events.at(-1)[1], 'pm-end');
+    assert.match(events.at(-1)[2], /^0 \d+$/, 'the exit code and the last turn');
     assert.ok(events.every(([seconds], i) => i === 0 || seconds >= events[i - 1][0]), 'times in order');
     const cast = path.join(work, 'page.cast');
     writeFileSync(cast, text);
