@@ -822,28 +822,6 @@
     return height;
   }
 
-  // The room kept below the grid for the controls and notes, in device pixels: what they take
-  // at 100 % of the browser's zoom, measured anew at every resize. Zoomed in, they take more
-  // device pixels; were the grid to give them that room it would shrink as the zoom grows,
-  // and a page opened zoomed in would start with a smaller grid than one zoomed in later.
-  // What no longer fits below the grid is scrolled to. Where the browser hides its zoom
-  // (its outer width zoomed too), the room is taken at the smallest ratio the window has had
-  // and kept as the ratio rises: zooming in keeps the grid; a page opened zoomed in starts
-  // with its room. Kept for that window only, as large in device pixels (a zoom leaves it
-  // so, to the rounding of a CSS pixel): a window resized, or moved to a screen of another
-  // ratio, has its room measured anew, and the same window always gets the same grid, the
-  // largest that fits, whichever window it was before.
-  let keptBelow = null;
-  function belowRoom(device, ratio) {
-    const dpr = window.devicePixelRatio || 1;
-    const width = window.innerWidth * dpr, height = window.innerHeight * dpr;
-    const slack = Math.max(dpr, keptBelow ? keptBelow.dpr : 0);
-    const sameWindow = keptBelow && Math.abs(width - keptBelow.width) <= slack &&
-        Math.abs(height - keptBelow.height) <= slack;
-    if (!sameWindow || ratio <= keptBelow.ratio) keptBelow = { ratio, device, dpr, width, height };
-    return Math.min(device, keptBelow.device);
-  }
-
   let resolutionWatch = null;
   // What fit() has asked of the canvas: its size in device pixels and where it lies, with a
   // correction of each in device pixels when the browser reports that it laid the canvas
@@ -872,8 +850,15 @@
         (keysBeside ? 0 : STATUS_ROOM_CSS_PX);
     const side = keysBeside ? keyRow.offsetWidth : 0;
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
-    const roomHeight = Math.floor(window.innerHeight * ratio -
-        (hasTouch ? below * ratio : belowRoom(below * ratio / zoom, ratio / zoom)));
+    // The room kept below the grid, in device pixels: what the controls and notes take at
+    // 100 % of the browser's zoom, laid out as wide as the window is then. Zoomed in, they
+    // take more device pixels; were the grid to give them that room it would shrink as the
+    // zoom grows. Where the browser hides its zoom (zoom 1 here), it is what they take now,
+    // in the page's CSS pixels as they are, measured anew at every resize and kept from no
+    // earlier one: the grid then shrinks as the zoom grows, but a page opened zoomed in gets
+    // the grid of one zoomed in after it opened, and the same window the same grid. What no
+    // longer fits below the grid is scrolled to.
+    const roomHeight = Math.floor(window.innerHeight * ratio - below * ratio / zoom);
     const tallest = MAX_CELL_HEIGHT_CSS_PX * ratio;
     const bitmap = BITMAP_FONT && BITMAP_FONT.pick(roomWidth, roomHeight, phoneUpright, tallest);
     const size = bitmap ? { width: bitmap.width, height: bitmap.height } : cellFor(roomWidth, roomHeight, phoneUpright);
