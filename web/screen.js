@@ -773,19 +773,29 @@
   // 1120 px is 373.33 CSS px): this finds, from `device` on in steps of `direction`, the
   // first that is a whole number of CSS pixels too, within `search` pixels, as { device,
   // css }. At every ratio of the common screens (1.1, 1.25, 1.5, ... 3.5) one lies within
-  // 21 pixels; at a ratio like 1.333, where none does, the nearest to whole device pixels.
+  // 21 pixels. At a ratio like 1.333 or 1.1667, where none does, the box is laid out in the
+  // 64ths nearest to whole device pixels, at a length whose nearest whole CSS pixel is
+  // nearest to it too: a browser that snaps the box's edges to whole CSS pixels before it
+  // scales the canvas to the screen (7 device pixels are 6 CSS pixels at 1.1667) draws the
+  // canvas into a box of that many pixels, and one some way off that length repeats a
+  // column or a row inside the picture.
   const MARGIN_SEARCH = 64;  // a margin may move by this, the grid then a little off centre
   const SIZE_SEARCH = 24;  // the canvas may grow by this past the grid, in black
+  // Of a device pixel: a length whose nearest whole CSS pixel is this near, and whose 64ths a
+  // quarter of it, is taken at once.
+  const WHOLE_ENOUGH = 0.05;
   function wholeLength(device, ratio, direction, search) {
     let best = null;
     for (let tries = 0; tries < search && device >= 0; ++tries, device += direction) {
       const css = Math.round(device / ratio);
-      if (Math.abs(css * ratio - device) < 1e-4) return { device, css };
+      const off = Math.abs(css * ratio - device);
+      if (off < 1e-4) return { device, css };
       // Over rather than under: a box that ends a hair short of a pixel's edge leaves the
       // browser sampling the wrong column.
       const near = Math.ceil(device / ratio * 64) / 64;
-      const error = near * ratio - device;
+      const error = near * ratio - device + off;
       if (!best || error < best.error) best = { device, css: near, error };
+      if (off < WHOLE_ENOUGH && near * ratio - device < WHOLE_ENOUGH / 4) return best;
     }
     return best;
   }
