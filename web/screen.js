@@ -773,19 +773,29 @@
   // 1120 px is 373.33 CSS px): this finds, from `device` on in steps of `direction`, the
   // first that is a whole number of CSS pixels too, within `search` pixels, as { device,
   // css }. At every ratio of the common screens (1.1, 1.25, 1.5, ... 3.5) one lies within
-  // 21 pixels; at a ratio like 1.333, where none does, the nearest to whole device pixels.
+  // 21 pixels. At a ratio like 1.333 or 1.1667, where none does, the box is laid out in the
+  // 64ths nearest to whole device pixels, at a length whose nearest whole CSS pixel is
+  // nearest to it too: a browser that snaps the box's edges to whole CSS pixels before it
+  // scales the canvas to the screen (7 device pixels are 6 CSS pixels at 1.1667) draws the
+  // canvas into a box of that many pixels, and one some way off that length repeats a
+  // column or a row inside the picture.
   const MARGIN_SEARCH = 64;  // a margin may move by this, the grid then a little off centre
   const SIZE_SEARCH = 24;  // the canvas may grow by this past the grid, in black
+  // Of a device pixel: a length whose nearest whole CSS pixel is this near, and whose 64ths a
+  // quarter of it, is taken at once.
+  const WHOLE_ENOUGH = 0.05;
   function wholeLength(device, ratio, direction, search) {
     let best = null;
     for (let tries = 0; tries < search && device >= 0; ++tries, device += direction) {
       const css = Math.round(device / ratio);
-      if (Math.abs(css * ratio - device) < 1e-4) return { device, css };
+      const off = Math.abs(css * ratio - device);
+      if (off < 1e-4) return { device, css };
       // Over rather than under: a box that ends a hair short of a pixel's edge leaves the
       // browser sampling the wrong column.
       const near = Math.ceil(device / ratio * 64) / 64;
-      const error = near * ratio - device;
+      const error = near * ratio - device + off;
       if (!best || error < best.error) best = { device, css: near, error };
+      if (off < WHOLE_ENOUGH && near * ratio - device < WHOLE_ENOUGH / 4) return best;
     }
     return best;
   }
@@ -822,28 +832,6 @@
     return height;
   }
 
-  // The room kept below the grid for the controls and notes, in device pixels: what they take
-  // at 100 % of the browser's zoom, measured anew at every resize. Zoomed in, they take more
-  // device pixels; were the grid to give them that room it would shrink as the zoom grows,
-  // and a page opened zoomed in would start with a smaller grid than one zoomed in later.
-  // What no longer fits below the grid is scrolled to. Where the browser hides its zoom
-  // (its outer width zoomed too), the room is taken at the smallest ratio the window has had
-  // and kept as the ratio rises: zooming in keeps the grid; a page opened zoomed in starts
-  // with its room. Kept for that window only, as large in device pixels (a zoom leaves it
-  // so, to the rounding of a CSS pixel): a window resized, or moved to a screen of another
-  // ratio, has its room measured anew, and the same window always gets the same grid, the
-  // largest that fits, whichever window it was before.
-  let keptBelow = null;
-  function belowRoom(device, ratio) {
-    const dpr = window.devicePixelRatio || 1;
-    const width = window.innerWidth * dpr, height = window.innerHeight * dpr;
-    const slack = Math.max(dpr, keptBelow ? keptBelow.dpr : 0);
-    const sameWindow = keptBelow && Math.abs(width - keptBelow.width) <= slack &&
-        Math.abs(height - keptBelow.height) <= slack;
-    if (!sameWindow || ratio <= keptBelow.ratio) keptBelow = { ratio, device, dpr, width, height };
-    return Math.min(device, keptBelow.device);
-  }
-
   let resolutionWatch = null;
   // What fit() has asked of the canvas: its size in device pixels and where it lies, with a
   // correction of each in device pixels when the browser reports that it laid the canvas
@@ -872,8 +860,15 @@
         (keysBeside ? 0 : STATUS_ROOM_CSS_PX);
     const side = keysBeside ? keyRow.offsetWidth : 0;
     const roomWidth = Math.floor((view.clientWidth - SIDE_ROOM_CSS_PX - side) * ratio);
-    const roomHeight = Math.floor(window.innerHeight * ratio -
-        (hasTouch ? below * ratio : belowRoom(below * ratio / zoom, ratio / zoom)));
+    // The room kept below the grid, in device pixels: what the controls and notes take at
+    // 100 % of the browser's zoom, laid out as wide as the window is then. Zoomed in, they
+    // take more device pixels; were the grid to give them that room it would shrink as the
+    // zoom grows. Where the browser hides its zoom (zoom 1 here), it is what they take now,
+    // in the page's CSS pixels as they are, measured anew at every resize and kept from no
+    // earlier one: the grid then shrinks as the zoom grows, but a page opened zoomed in gets
+    // the grid of one zoomed in after it opened, and the same window the same grid. What no
+    // longer fits below the grid is scrolled to.
+    const roomHeight = Math.floor(window.innerHeight * ratio - below * ratio / zoom);
     const tallest = MAX_CELL_HEIGHT_CSS_PX * ratio;
     const bitmap = BITMAP_FONT && BITMAP_FONT.pick(roomWidth, roomHeight, phoneUpright, tallest);
     const size = bitmap ? { width: bitmap.width, height: bitmap.height } : cellFor(roomWidth, roomHeight, phoneUpright);

@@ -120,6 +120,47 @@ describe('zoom at load', () => {
     });
   }
 
+  // A browser that tells no zoom: its window's outer size in CSS pixels, as Firefox gives
+  // it. The room below the grid is the controls' at the zoom the page has now, whether it
+  // was opened there or zoomed to it later.
+  const noZoomTold = async (page) => {
+    await page.addInitScript(() => {
+      Object.defineProperty(window, 'outerWidth', { get: () => window.innerWidth, configurable: true });
+      Object.defineProperty(window, 'outerHeight', { get: () => window.innerHeight, configurable: true });
+    });
+  };
+  const UNTOLD = [
+    { viewport: { width: 1366, height: 768 }, ratio: 1, zoom: 1.5 },
+    { viewport: { width: 1366, height: 768 }, ratio: 1, zoom: 3 },
+  ];
+  for (const { viewport, ratio, zoom } of UNTOLD) {
+    test(`${viewport.width}x${viewport.height} at ${ratio}, the zoom untold: opened at ${zoom * 100} %, the grid of 100 % zoomed in`, async () => {
+      const later = await openAtIntro(env, { viewport, deviceScaleFactor: ratio, beforeLoad: noZoomTold });
+      assert.equal(await later.page.evaluate(() => outerWidth === innerWidth), true);
+      await zoomTo(later, viewport, ratio, zoom);
+      const zoomedLater = await gridNow(later);
+      await later.close();
+      const opened = await openAtIntro(env, {
+        viewport, deviceScaleFactor: ratio,
+        beforeLoad: async (page) => {
+          await noZoomTold(page);
+          await zoomedBeforeLoad(viewport, ratio, zoom)(page);
+        },
+      });
+      await opened.page.evaluate(() => new Promise((done) =>
+        requestAnimationFrame(() => requestAnimationFrame(done))));
+      const atLoad = await gridNow(opened);
+      assert.equal(atLoad.ratio, ratio * zoom);
+      assert.deepEqual(atLoad, zoomedLater);
+      // The controls below the grid in the window, as at any ratio the page cannot tell
+      // from a zoom.
+      const { bottom, height } = await opened.page.evaluate(() =>
+        ({ bottom: document.getElementById('catalogue').getBoundingClientRect().bottom, height: innerHeight }));
+      assert.ok(bottom <= height, `the controls end at ${bottom} px of ${height}`);
+      await opened.close();
+    });
+  }
+
   // A small screen of ratio 3 (its window as wide outside as inside) is no zoom: the controls
   // keep their room in the window, in its CSS pixels.
   test('a 455x256 screen of ratio 3: the controls below the grid in the window', async () => {

@@ -1,9 +1,14 @@
-// The device pixel ratios of the screens in use (laptops at 100 % to 175 % and 2, phones at
-// 2.25 to 3.5), each with a window of the size such a screen commonly gives, in CSS pixels.
+// The device pixel ratios of the screens in use (laptops at 100 % to 175 % and 2, with
+// 116.67 % among them, where no length is a whole number of both pixels, and a 4K screen at
+// 125 %; phones at 2.25 to 3.5), each with a window of the size such a screen commonly
+// gives, in CSS pixels.
 export const SCREENS = [
   { ratio: 1, viewport: { width: 1366, height: 768 } },
   { ratio: 1.1, viewport: { width: 1240, height: 700 } },
+  { ratio: 1.125, viewport: { width: 1707, height: 960 } },
+  { ratio: 1.1667, viewport: { width: 1646, height: 926 } },
   { ratio: 1.25, viewport: { width: 1280, height: 800 } },
+  { ratio: 1.25, viewport: { width: 3072, height: 1728 } },
   { ratio: 1.333, viewport: { width: 1440, height: 810 } },
   { ratio: 1.5, viewport: { width: 1280, height: 720 } },
   { ratio: 1.75, viewport: { width: 1097, height: 617 } },
