@@ -204,6 +204,31 @@ describe('a screen reader', () => {
     await program.close();
   });
 
+  // The accessibility tree as Chromium hands it to a screen reader: the grid's description is
+  // the screen's rows, and every control, group and document has a name of its own.
+  test('the grid is described by the screen\'s rows; everything a reader stops at is named', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.waitForFunction(() => !document.getElementById('check-run').disabled);
+    const cdp = await program.page.context().newCDPSession(program.page);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const value = (node, key) => node[key]?.value ?? '';
+    const prop = (node, name) => node.properties?.find((p) => p.name === name)?.value.value;
+    const grids = nodes.filter((node) => value(node, 'name').startsWith('Экран машины Поста'));
+    assert.equal(grids.length, 1, JSON.stringify(grids));
+    const description = value(grids[0], 'description');
+    assert.notEqual(description, 'Текст экрана');
+    assert.match(description, /ВАРИАНТЫ РАБОТЫ:/);
+    assert.match(description, /Готовая программа/);
+    // The last row too: all of them, not the window's alone.
+    assert.match(description, /ESC-выход в DOS/);
+    const NAMED = new Set(['button', 'checkbox', 'textbox', 'group', 'document', 'img']);
+    const unnamed = nodes.filter((node) => !node.ignored && NAMED.has(value(node, 'role')) &&
+        !prop(node, 'hidden') && value(node, 'name').trim() === '').map((node) => value(node, 'role'));
+    assert.deepEqual(unnamed, []);
+    assert.ok(nodes.some((node) => value(node, 'role') === 'document' && value(node, 'name') === 'Текст экрана'));
+    await program.close();
+  });
+
   // Each a message shown for a moment, during a pause, and gone before the next key wait:
   // what the live region said is logged from before the message's key, and read once a
   // later key has had its effect.
