@@ -56,8 +56,8 @@ std::string JsonFailure(const pm::CheckedCheck& c) {
 extern "C" {
 
 // The checks of the catalogue in the `size` bytes at `bytes`, each program on its own checks:
-// {"error": "LINE: what"} or {"programs": [{"name", "passed", "total", "missing",
-// "failures": [...]}]}; a task without its program is "missing".
+// {"error": "LINE: what"} or {"summary", "passed", "total", "programs": [{"name", "passed",
+// "total", "missing", "failures": [...]}]}; a task without its program is "missing".
 // The text stays valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
   static std::string json;
@@ -71,7 +71,11 @@ EMSCRIPTEN_KEEPALIVE const char* pm_run_checks(const char* bytes, int size) {
   }
   read.troubles.resize(read.text.programs.size());
   const pm::CheckedFile checked = pm::CheckCatalogue("", read, nullptr, "", pm::kDefaultStepLimit);
-  json = "{\"programs\":[";
+  // The whole catalogue's count in the words `postmachine --check` says it with, for the
+  // page's message line.
+  json = "{\"summary\":" + Json(pm::ChecksPassed(checked.Passed(), checked.Checks())) +
+         ",\"passed\":" + std::to_string(checked.Passed()) +
+         ",\"total\":" + std::to_string(checked.Checks()) + ",\"programs\":[";
   for (std::size_t i = 0; i < checked.programs.size(); ++i) {
     const pm::CheckedProgram& program = checked.programs[i];
     if (i > 0) json += ',';

@@ -17,6 +17,10 @@
     expected: 'Ожидалось',
     pattern: 'Ожидались метки (где угодно)',
     got: 'Получилось',
+    // Said on the message line: the program's count ("пройдено 1 из 4 проверок"), and the
+    // programs that did not pass.
+    summary: (count, failed) => 'Проверка программ: ' + count +
+        (failed.length ? '; не прошли ' + failed.map((name) => `«${name}»`).join(', ') : '') + '.',
   };
 
   function element(tag, className, text) {
@@ -45,16 +49,32 @@
     return row;
   }
 
+  // The results are said on the message line, since the focus is back on the grid and a
+  // screen reader would not come to them: an alert when a check failed or none could run.
+  const MESSAGE_KEYS = new Set(['checks-passed', 'checks-failed', 'checks-refused', 'checks-none']);
+  function tell(text, key, fault = false) {
+    if (window.PostMachineCatalogue) window.PostMachineCatalogue.tell(text, key, fault);
+  }
+
   function show(result) {
     results.replaceChildren();
     results.hidden = false;
     if (result.error) {
       results.append(element('p', 'check-refused', TEXTS.refused + result.error));
+      tell(TEXTS.refused + result.error, 'checks-refused', true);
       return;
     }
     if (result.programs.length === 0) {
       results.append(element('p', null, TEXTS.noChecks));
+      tell(TEXTS.noChecks, 'checks-none');
       return;
+    }
+    const failed = result.programs.filter((program) => program.passed < program.total)
+        .map((program) => program.name);
+    if (result.total === 0) tell(TEXTS.noChecks, 'checks-none');
+    else {
+      tell(TEXTS.summary(result.summary, failed), failed.length ? 'checks-failed' : 'checks-passed',
+          failed.length > 0);
     }
     for (const program of result.programs) {
       const block = element('section', 'check-program');
@@ -95,6 +115,7 @@
       checkedText = null;
       results.replaceChildren();
       results.hidden = true;
+      if (MESSAGE_KEYS.has(document.getElementById('catalogue-message').dataset.message)) tell('', '');
     },
     setRunner(run) {
       runner = run;

@@ -81,7 +81,7 @@
   const typingKey = document.getElementById('typing-key');
   const typingField = document.getElementById('typing');
   const gridInput = document.getElementById('grid-input');
-  const screenText = document.getElementById('screen-text');
+  const screenRows = document.getElementById('screen-rows');
   const announcer = document.getElementById('announce');
   const fullscreenKey = document.getElementById('fullscreen');
   const turnLine = document.getElementById('turn');
@@ -126,7 +126,7 @@
   const textRows = [];
   for (let row = 0; row < ROWS; ++row) {
     const line = document.createElement('div');
-    screenText.appendChild(line);
+    screenRows.appendChild(line);
     textRows.push(line);
   }
   const changedRows = new Set();

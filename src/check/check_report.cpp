@@ -436,13 +436,13 @@ std::string ColumnReport(const CheckedFile& file, const CheckedProgram& column) 
   return out;
 }
 
+}  // namespace
+
 std::string ChecksPassed(int passed, std::size_t all) {
   return Format(ngettext("%d of %zu check passed", "%d of %zu checks passed",
                          PluralOf(static_cast<std::int64_t>(all))),
                 passed, all);
 }
-
-}  // namespace
 
 std::size_t CheckedFile::Checks() const {
   std::size_t all = unread_checks;

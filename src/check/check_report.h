@@ -110,6 +110,8 @@ std::vector<SamePrograms> FindSamePrograms(const std::vector<CheckedFile>& files
 // Tells each program of a group the other files of its group (GradedProgram::same_in).
 void NameSamePrograms(std::vector<CheckedFile>& files);
 
+// "3 of 5 checks passed", in the user's language and its plural.
+std::string ChecksPassed(int passed, std::size_t all);
 std::string TextReport(const std::vector<CheckedFile>& files);
 // What a run did, "stopped after 12 steps", and why a failed check failed.
 std::string HappenedText(const CheckOutcome& outcome);

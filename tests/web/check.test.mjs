@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 
 import { WAIT_LIMIT_MS, browserForTestFile, openAtMainMenu } from './support/browser.mjs';
-import { INTRO, chooseFile, waitForMessage } from './support/catalogue.mjs';
+import { INTRO, MAIN_MENU, chooseFile, message, typeStep, waitForMessage } from './support/catalogue.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const TASKS = readFileSync(path.join(here, '..', '..', 'examples', 'tasks.pmc'), 'utf8');
@@ -107,5 +107,46 @@ test('the example tasks pass their checks on the page', async () => {
     assert.equal(passed, total, block.heading);
     assert.deepEqual(block.failures, []);
   }
+  await program.close();
+});
+
+// The results are said on the message line as well, the focus being back on the grid: a
+// status when every check passed or there was none, an alert when one failed. The count is in
+// the words and plural forms of `postmachine --check`.
+const SAID = [
+  { name: 'a failed check and a task without its program', file: 'шаг.pmc', text: CHECKED,
+    said: 'Проверка программ: пройдено 1 из 4 проверок; не прошли «шаг», «сдвиг».',
+    key: 'checks-failed', role: 'alert', fault: true },
+  { name: 'the only check passed', file: 'один.pmc',
+    text: 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\ncheck [.] -> [v]\n',
+    said: 'Проверка программ: пройдено 1 из 1 проверки.', key: 'checks-passed', role: 'status', fault: false },
+  { name: 'no checks at all', file: 'без.pmc', text: 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\n',
+    said: 'В каталоге нет проверок.', key: 'checks-none', role: 'status', fault: false },
+];
+for (const { name, file, text, said, key, role, fault } of SAID) {
+  test(`the results are said on the message line: ${name}`, async () => {
+    const program = await openAndCheck(file, text);
+    await waitForMessage(program, said);
+    const line = await program.page.evaluate(() => {
+      const line = document.getElementById('catalogue-message');
+      return { text: line.textContent, key: line.dataset.message, role: line.getAttribute('role'),
+        fault: line.classList.contains('fault'), focused: document.activeElement.id };
+    });
+    assert.deepEqual(line, { text: said, key, role, fault, focused: 'grid-input' });
+    assert.deepEqual(program.errors, []);
+    await program.close();
+  });
+}
+
+test('the count said goes with the results once a program is typed into the catalogue', async () => {
+  const program = await openAndCheck('шаг.pmc', CHECKED);
+  await waitForMessage(program, 'Проверка программ: ');
+  await program.press('Esc');
+  await program.waitForText(MAIN_MENU);
+  await typeStep(program, 'новая');
+  await program.page.waitForFunction(() => document.getElementById('check-results').hidden,
+      null, { timeout: WAIT_LIMIT_MS });
+  assert.doesNotMatch(await message(program), /Проверка программ/);
+  assert.deepEqual(program.errors, []);
   await program.close();
 });

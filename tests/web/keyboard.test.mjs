@@ -7,7 +7,7 @@ import { describe, test } from 'node:test';
 
 import { WAIT_LIMIT_MS, browserForTestFile, openAtMainMenu } from './support/browser.mjs';
 import { decodePng } from './support/png.mjs';
-import { standInFilePicker } from './support/catalogue.mjs';
+import { INTRO, MAIN_MENU, NEW_PROGRAM, chooseFile, lookUp, standInFilePicker } from './support/catalogue.mjs';
 
 const NAME_ROW = ' │                                     │    │ шаг                            │';
 
@@ -204,6 +204,44 @@ describe('a screen reader', () => {
     await program.close();
   });
 
+  // The accessibility tree as Chromium hands it to a screen reader: the grid's description is
+  // the screen's rows, and every control, group and document has a name of its own.
+  test('the grid is described by the screen\'s rows; everything a reader stops at is named', async () => {
+    const program = await openAtMainMenu(env);
+    await program.page.waitForFunction(() => !document.getElementById('check-run').disabled);
+    const cdp = await program.page.context().newCDPSession(program.page);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const value = (node, key) => node[key]?.value ?? '';
+    const prop = (node, name) => node.properties?.find((p) => p.name === name)?.value.value;
+    const grids = nodes.filter((node) => value(node, 'name').startsWith('Экран машины Поста'));
+    assert.equal(grids.length, 1, JSON.stringify(grids));
+    const description = value(grids[0], 'description');
+    assert.notEqual(description, 'Текст экрана');
+    assert.match(description, /ВАРИАНТЫ РАБОТЫ:/);
+    assert.match(description, /Готовая программа/);
+    // The last row too: all of them, not the window's alone.
+    assert.match(description, /ESC-выход в DOS/);
+    const NAMED = new Set(['button', 'checkbox', 'textbox', 'group', 'document', 'img']);
+    const unnamed = nodes.filter((node) => !node.ignored && NAMED.has(value(node, 'role')) &&
+        !prop(node, 'hidden') && value(node, 'name').trim() === '').map((node) => value(node, 'role'));
+    assert.deepEqual(unnamed, []);
+    assert.ok(nodes.some((node) => value(node, 'role') === 'document' && value(node, 'name') === 'Текст экрана'));
+    await program.close();
+  });
+
+  // A catalogue opened from the main menu, which it is back at.
+  async function openCatalogue(program, name, text) {
+    await chooseFile(program, name, text);
+    await program.waitForText(INTRO);
+    await program.press('Esc');
+    await program.waitForText(MAIN_MENU);
+  }
+  // As many programs as the catalogue has room for.
+  const FULL_CATALOGUE = 'postmachine catalogue 1\n' +
+      Array.from({ length: 30 }, (_, i) => `\nprogram "p${i + 1}"\n1 6\n`).join('');
+  // The live region says a row's text with each run of spaces as one.
+  const spokenForm = (text) => text.trim().replace(/ {2,}/g, ' ');
+
   // Each a message shown for a moment, during a pause, and gone before the next key wait:
   // what the live region said is logged from before the message's key, and read once a
   // later key has had its effect.
@@ -252,6 +290,62 @@ describe('a screen reader', () => {
         await program.waitForRow(9, ' │   1        4            2           │    │       4 - поставить метку   │');
       },
     },
+    {
+      name: 'a number the entry screen cannot read',
+      reach: async (program) => {
+        await program.press('Down', 'Enter');
+        await program.waitForText('Введите имя новой программы:');
+        await program.type('ab');
+        await program.press('Enter');
+        await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+      },
+      keys: ['x', 'Enter'],
+      message: 'ОШИБКА',
+      after: async (program) => {
+        for (const field of ['4', '2', '6']) await program.press(field, 'Enter');
+        await program.waitForRow(9, ' │   1        4            2           │    │       4 - поставить метку   │');
+      },
+    },
+    {
+      name: 'a program deleted',
+      reach: async (program) => {
+        await openCatalogue(program, 'шаг.pmc', 'postmachine catalogue 1\n\nprogram "шаг"\n1 4 2\n2 6\n');
+        assert.equal(await lookUp(program, 'шаг'), 'found');
+      },
+      keys: ['d'],
+      message: 'ПРОГРАММА УДАЛЕНА',
+      after: async (program) => {
+        // The name is free now: a new program of that name.
+        await program.type('шаг');
+        await program.press('Enter');
+        await program.waitForText(NEW_PROGRAM);
+      },
+    },
+    {
+      name: 'no room for a new program',
+      reach: async (program) => {
+        await openCatalogue(program, 'полный.pmc', FULL_CATALOGUE);
+        await program.press('Down', 'Enter');
+        await program.waitForText('Введите имя новой программы:');
+        await program.type('new');
+      },
+      keys: ['Enter'],
+      message: 'НЕТ МЕСТА ДЛЯ НОВОЙ ПРОГРАММЫ',
+      after: async (program) => {
+        // The main menu anew, its pointer on the first item again; then a key it takes.
+        await program.waitForRow(10, '                   │    ►      Готовая пpогpамма    ◄      │');
+        await program.press('Down');
+        await program.waitForRow(12, '                   │    ►      Ввод пpогpаммы       ◄      │');
+      },
+    },
+    {
+      name: 'the farewell',
+      reach: async () => {},
+      keys: ['Esc'],
+      message: 'G O O D   B Y E',
+      after: (program) => program.page.waitForFunction(() => !document.getElementById('ended').hidden,
+          null, { timeout: WAIT_LIMIT_MS }),
+    },
   ];
   for (const { name, reach, keys, message, after } of MOMENTARY) {
     test(`a message shown for a moment is said when it shows: ${name}`, async () => {
@@ -266,7 +360,7 @@ describe('a screen reader', () => {
       await program.press(...keys);
       await after(program);
       const said = await program.page.evaluate(() => window.saidLog);
-      assert.ok(said.some((text) => text.includes(message)), JSON.stringify(said));
+      assert.ok(said.some((text) => text.includes(spokenForm(message))), JSON.stringify(said));
       assert.equal(await program.page.getAttribute('#announce', 'aria-live'), 'polite');
       await program.close();
     });

@@ -27,15 +27,30 @@ const OTHER = 'postmachine catalogue 2\n\nprogram "ход"\n1 4 2\n2 6\ncheck [.
 
 const focused = (program) => program.page.evaluate(() => document.activeElement.id);
 
+// "Записать" pushed, and the recorded program at the main menu again.
+async function startRecording(program) {
+  await program.page.click('#recording-start');
+  await waitForMessage(program, 'Идёт запись');
+  await program.waitForText(INTRO);
+  await program.press('Esc');
+  await program.waitForText(MAIN_MENU);
+}
+
 // Each button, what the test does for it before the click (a stand-in for the browser's
-// dialogs), how it is pushed, and what the page then says. `restarts`: the button opens a
+// dialogs, a recording under way), how it is pushed, and what the page then says; `name`,
+// the button's text where one button has two. `restarts`: the button opens a
 // catalogue, and the program starts anew at its introduction.
 const BUTTONS = [
   { id: 'screen-picture', said: 'Картинка экрана отдана браузеру как «postmachine-screen.png».',
     download: true },
   { id: 'catalogue-save', said: 'Каталог сохранён в файл', before: standInFilePicker },
   { id: 'catalogue-link-make', said: 'Ссылк' },
-  { id: 'check-run', shows: '#check-results .check-program' },
+  { id: 'check-run', said: 'Проверка программ: пройдено 0 из 1 проверки; не прошли «шаг».', shows: '#check-results .check-program' },
+  { id: 'screen-copy', said: 'Текст экрана скопирован в буфер обмена.',
+    before: (program) => program.page.context().grantPermissions(['clipboard-read', 'clipboard-write']) },
+  { id: 'recording-start', name: 'Записать', said: 'Идёт запись', restarts: true },
+  { id: 'recording-mark', name: 'Метка', said: 'Поставлена метка 1.', before: startRecording },
+  { id: 'recording-start', name: 'Остановить запись', said: 'Запись остановлена.', before: startRecording },
   { id: 'catalogue-keep', shows: '#catalogue-keep:checked' },
   { id: 'catalogue-examples', said: 'Открыт каталог «tasks.pmc».', restarts: true },
   { id: 'catalogue-open', said: 'Открыт каталог «шаг.pmc».', restarts: true, chooser: true },
@@ -47,7 +62,7 @@ describe('the buttons give the keyboard back', () => {
   for (const way of WAYS) {
     for (const button of BUTTONS) {
       if (way === 'Enter' && button.id === 'catalogue-keep') continue;
-      test(`${button.id} by ${way}: the focus is the grid's and Down moves the pointer`, async () => {
+      test(`${button.name ?? button.id} by ${way}: the focus is the grid's and Down moves the pointer`, async () => {
         const program = await openAtMainMenu(env);
         await program.page.waitForFunction(() => !document.getElementById('check-run').disabled);
         await chooseFile(program, 'шаг.pmc', CHECKED);
@@ -56,6 +71,7 @@ describe('the buttons give the keyboard back', () => {
         await program.press('Esc');
         await program.waitForText(MAIN_MENU);
         if (button.before) await button.before(program);
+        if (button.name) assert.equal(await program.page.textContent('#' + button.id), button.name);
         const push = way === 'click' ? () => program.page.click('#' + button.id)
           : async () => {
             await program.page.focus('#' + button.id);

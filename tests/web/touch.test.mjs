@@ -109,11 +109,19 @@ describe('on-screen keys', () => {
     });
   }
 
-  test('the full-screen key asks the browser for the whole screen and back', async () => {
+  // Its sign is drawn, in no font: the system's fonts may have none for it and show a box.
+  test('the full-screen key, a drawn sign by its name, asks the browser for the whole screen and back', async () => {
     const program = await openOnTouch({ width: 844, height: 390 }, 3);
-    await tap(program, '⛶');
+    const key = program.page.getByRole('button', { name: 'Во весь экран', exact: true });
+    const drawn = await key.evaluate((button) => {
+      const icon = button.querySelector('svg');
+      const r = icon?.getBoundingClientRect();
+      return { text: button.textContent.trim(), icon: icon ? [r.width >= 12, r.height >= 12] : null };
+    });
+    assert.deepEqual(drawn, { text: '', icon: [true, true] });
+    await key.tap();
     await program.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
-    await tap(program, '⛶');
+    await key.tap();
     await program.page.waitForFunction(() => document.fullscreenElement === null);
     await program.close();
   });
