@@ -14,6 +14,24 @@ passed=0
 # The last screen the program left, trailing blanks aside.
 last_screen() { screen_text | sed 's/[[:space:]]*$//'; }
 
+# speed_box_choose KEY: from the modes menu through the run modes to the speed box, where KEY
+# and Enter choose the speed (Up: fast, Down: slow, nothing: the first).
+speed_box_choose() {
+  send Enter
+  wait_for "Автоматический"
+  send Enter
+  wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
+  send "$@" Enter
+}
+
+# expect_cut_short FILE: FILE replays to where it ends and says it was cut short, exit 0.
+expect_cut_short() {
+  replay "$1"
+  [ "$code" = 0 ] || fail "the replay of $1 ended with $code"
+  [ "$(program_stderr)" = "postmachine: $1: the recording ends here: it was cut short" ] ||
+    fail "the replay of $1 said: $(program_stderr)"
+}
+
 # --- the recording
 PROGRAM_ARGS="--record=$cast"
 start_at_main_menu "$binary"
@@ -28,11 +46,7 @@ send 4 Enter 2 Enter 4 Enter 3 Enter 6 Enter
 wait_for "6 - стоп"
 send Space
 wait_for " РЕЖИМЫ РАБОТЫ:"
-send Enter
-wait_for "Автоматический"
-send Enter
-wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
-send Enter
+speed_box_choose
 wait_for "ОШИБКА"
 send Enter
 wait_for " РЕЖИМЫ РАБОТЫ:"
@@ -48,14 +62,10 @@ for speed in slow fast; do
   send Down Right Down Right Down
   send Escape
   wait_for " РЕЖИМЫ РАБОТЫ:"
-  send Enter
-  wait_for "Автоматический"
-  send Enter
-  wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
   if [ $speed = slow ]; then
-    send Down Enter
+    speed_box_choose Down
   else
-    send Up Enter
+    speed_box_choose Up
   fi
   wait_for "Номеp адpеса пеpехода"
   # Into a pause of the slow run; into the fast run's steps.
@@ -171,10 +181,7 @@ passed=$((passed + 1))
 # --- a recording cut short in the middle of a line, as a crash leaves it
 cut=$E2E_DIR/cut.cast
 head -c $(($(stat -c %s "$cast") * 2 / 3)) "$cast" > "$cut"
-replay "$cut"
-[ "$code" = 0 ] || fail "the cut replay ended with $code"
-[ "$(program_stderr)" = "postmachine: $cut: the recording ends here: it was cut short" ] ||
-  fail "the cut replay said: $(program_stderr)"
+expect_cut_short "$cut"
 passed=$((passed + 1))
 
 # --- a recording whose program was killed at the main menu: what it had flushed replays
@@ -186,10 +193,7 @@ wait_for "Введите имя новой программы:"
 kill -KILL "$(program_pid)"
 wait_exit >/dev/null
 grep -q '"pm-key", "[0-9]* 13"\]' "$crashed" || fail "the keys before the crash were not flushed"
-replay "$crashed"
-[ "$code" = 0 ] || fail "the crashed replay ended with $code"
-[ "$(program_stderr)" = "postmachine: $crashed: the recording ends here: it was cut short" ] ||
-  fail "the crashed replay said: $(program_stderr)"
+expect_cut_short "$crashed"
 screen_text | grep -qF "Введите имя новой программы:" || fail "the crashed replay stopped short"
 passed=$((passed + 1))
 
@@ -204,11 +208,7 @@ send Down Enter
 wait_for "Поставить метку"
 send Down Escape
 wait_for " РЕЖИМЫ РАБОТЫ:"
-send Enter
-wait_for "Автоматический"
-send Enter
-wait_for "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ"
-send Down Enter
+speed_box_choose Down
 wait_for "Номеp адpеса пеpехода"
 sleep 1.3
 send C-c
@@ -216,10 +216,7 @@ code=$(wait_exit)
 [ "$code" = 130 ] || fail "Ctrl+C ended the recorded lesson with $code"
 tail -n 1 "$interrupted" | grep -q '"pm-end", "130 [0-9]*"' ||
   fail "the interrupted end is not recorded: $(tail -n 1 "$interrupted")"
-replay "$interrupted"
-[ "$code" = 0 ] || fail "the interrupted replay ended with $code"
-[ "$(program_stderr)" = "postmachine: $interrupted: the recording ends here: it was cut short" ] ||
-  fail "the interrupted replay said: $(program_stderr)"
+expect_cut_short "$interrupted"
 screen_text | grep -qF "Номеp адpеса пеpехода" || fail "the interrupted replay left the run"
 passed=$((passed + 1))
 

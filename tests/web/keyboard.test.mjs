@@ -103,6 +103,15 @@ describe('the keyboard alone', () => {
 
 // Until the entry screen's name row shows `name` whole, and nothing after it (the box's
 // border aside, which a long name wipes).
+// From the main menu to the entry screen of a new program named `name`.
+async function enterNewProgram(program, name) {
+  await program.press('Down', 'Enter');
+  await program.waitForText('Введите имя новой программы:');
+  await program.type(name);
+  await program.press('Enter');
+  await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
+}
+
 async function showsName(program, name) {
   const start = NAME_ROW.slice(0, NAME_ROW.indexOf('шаг')) + name;
   try {
@@ -276,13 +285,7 @@ describe('a screen reader', () => {
     },
     {
       name: 'an operation code out of the list in a command typed in',
-      reach: async (program) => {
-        await program.press('Down', 'Enter');
-        await program.waitForText('Введите имя новой программы:');
-        await program.type('ab');
-        await program.press('Enter');
-        await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
-      },
+      reach: (program) => enterNewProgram(program, 'ab'),
       keys: ['9', 'Enter'],
       message: 'см.подсказку',
       after: async (program) => {
@@ -292,13 +295,7 @@ describe('a screen reader', () => {
     },
     {
       name: 'a number the entry screen cannot read',
-      reach: async (program) => {
-        await program.press('Down', 'Enter');
-        await program.waitForText('Введите имя новой программы:');
-        await program.type('ab');
-        await program.press('Enter');
-        await program.waitForText('ВВОД НОВОЙ ПРОГРАММЫ');
-      },
+      reach: (program) => enterNewProgram(program, 'ab'),
       keys: ['x', 'Enter'],
       message: 'ОШИБКА',
       after: async (program) => {

@@ -15,6 +15,7 @@ import {
   message,
   standInFilePicker,
   typeStep,
+  startRecording,
   waitForMessage,
 } from './support/catalogue.mjs';
 
@@ -26,15 +27,6 @@ const CHECKED = 'postmachine catalogue 2\n\nprogram "шаг"\n1 4 2\n2 6\ncheck 
 const OTHER = 'postmachine catalogue 2\n\nprogram "ход"\n1 4 2\n2 6\ncheck [.] -> [v]\n';
 
 const focused = (program) => program.page.evaluate(() => document.activeElement.id);
-
-// "Записать" pushed, and the recorded program at the main menu again.
-async function startRecording(program) {
-  await program.page.click('#recording-start');
-  await waitForMessage(program, 'Идёт запись');
-  await program.waitForText(INTRO);
-  await program.press('Esc');
-  await program.waitForText(MAIN_MENU);
-}
 
 // Each button, what the test does for it before the click (a stand-in for the browser's
 // dialogs, a recording under way), how it is pushed, and what the page then says; `name`,

@@ -24,6 +24,7 @@ import {
   lookUp,
   restoreFound,
   typeStep,
+  startRecording,
   waitForMessage,
 } from './support/catalogue.mjs';
 
@@ -60,16 +61,6 @@ async function openRecording(program, name, text) {
   await program.page.evaluate(() => { delete document.body.dataset.replay; });
   await program.page.setInputFiles('#recording-file',
       { name, mimeType: 'application/x-asciicast', buffer: Buffer.from(text) });
-}
-
-// "Записать": the program starts afresh, recorded from its opening sweep, and waits at the
-// main menu.
-async function startRecording(program) {
-  await program.page.click('#recording-start');
-  await waitForMessage(program, 'Идёт запись');
-  await program.waitForText(INTRO);
-  await program.press('Esc');
-  await program.waitForText(MAIN_MENU);
 }
 
 // "Сохранить запись": the .cast file's name and text.

@@ -259,3 +259,13 @@ export function standInStores() {
     return transaction;
   };
 }
+
+// "Записать": the program starts afresh, recorded from its opening sweep, and waits at the
+// main menu.
+export async function startRecording(program) {
+  await program.page.click('#recording-start');
+  await waitForMessage(program, 'Идёт запись');
+  await program.waitForText(INTRO);
+  await program.press('Esc');
+  await program.waitForText(MAIN_MENU);
+}
