@@ -128,6 +128,12 @@ const Case kCases[] = {
      {K(kEsc), K(kDown), K(kEnter)},
      {C(40, 10), C(1, 1), K(Key{'a'})},
      {K(Key{'a'})}},
+    // The op-code field of the entry grid's first line: on the field, on the hint, on the grid
+    // and off it, a click is no key; the digit after them is echoed as without them.
+    {"EntryNumberFieldTakesNoClick",
+     {K(kEsc), K(kDown), K(kEnter), K(Key{'a'}), K(kEnter)},
+     {C(15, 9), C(53, 9), C(40, 12), C(1, 1), C(80, 25), K(Key{'4'})},
+     {K(Key{'4'})}},
 };
 
 void Script(ScriptedConsole& con, const std::vector<Act>& acts) {
