@@ -27,12 +27,11 @@
 namespace {
 
 using namespace std::chrono_literals;
-using pm::test::ReadPtyUntil;
+using pm::test::kMainMenu, pm::test::ReadPtyUntil;
 
 // Many times what any wait here takes on two busy cores, as the tmux tests' waits.
 constexpr auto kWait = 15s;
 constexpr char kTooSmall[] = "Enlarge the terminal window to 80x25";
-constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCONT, SIGTSTP, SIGWINCH};
 
 struct Program {

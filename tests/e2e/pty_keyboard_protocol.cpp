@@ -30,9 +30,7 @@ constexpr char kFlagsAnswer[] = "\x1b[?0u";
 constexpr char kAttributesAnswer[] = "\x1b[?62;22c";
 constexpr char kPush[] = "\x1b[>1u";
 constexpr char kPop[] = "\x1b[<u";
-constexpr char kIntro[] = "ESC.";
-constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
-constexpr char kFarewell[] = "G O O D   B Y E";
+using pm::test::kFarewell, pm::test::kIntro, pm::test::kMainMenu;
 const std::string kPointerOnSecond = "                   │    ►      Ввод пpогpаммы       ◄      │";
 
 enum class Kind { kProtocol, kAttributesOnly, kSilent };
@@ -53,8 +51,7 @@ Terminal Start(const char* path, Kind kind, const char* escdelay) {
 }
 
 void Send(Terminal& t, const std::string& bytes) {
-  if (write(t.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::perror("write");
+  pm::test::SendToPty(t.master, bytes);
 }
 
 // The terminal's answers to the query, as its kind gives them.

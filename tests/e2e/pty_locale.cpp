@@ -29,12 +29,8 @@ using namespace std::chrono_literals;
 
 // Many times what any wait here takes on two busy cores, as the tmux tests' waits.
 constexpr auto kWait = 15s;
-constexpr char kIntro[] = "ESC.";
-constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
-constexpr char kNamePrompt[] = "Введите имя новой программы:";
-constexpr char kEntryScreen[] = "ВВОД НОВОЙ ПРОГРАММЫ";
-constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
-constexpr char kFarewell[] = "G O O D   B Y E";
+using pm::test::kEntryScreen, pm::test::kFarewell, pm::test::kIntro, pm::test::kMainMenu,
+    pm::test::kModesMenu, pm::test::kNamePrompt;
 constexpr char kName[] = "Задача ёж";
 // The main menu's frame: its top left corner and the line after it.
 constexpr char kFrameCorner[] = "┌───";
@@ -89,22 +85,14 @@ bool Start(const char* path, const std::string& locale, Terminal& t) {
   t.folder = folder;
   t.file = t.folder + "/tasks.pmc";
   if (!MakeLocale(t, locale)) return Fail(t, "localedef made no locale " + locale);
-  winsize size{25, 80, 0, 0};
-  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
-  if (t.pid == 0) {
-    pm::test::UseEnglishMessages();
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LOCPATH", t.folder.c_str(), 1);
-    setenv("LC_ALL", locale.c_str(), 1);
-    execl(path, path, t.file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  t.pid =
+      pm::test::StartOnPty(path, 25, "xterm-256color", t.master,
+                           {{"LOCPATH", t.folder.c_str()}, {"LC_ALL", locale.c_str()}}, {t.file});
   return true;
 }
 
 void Send(Terminal& t, const std::string& bytes) {
-  if (write(t.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::perror("write");
+  pm::test::SendToPty(t.master, bytes);
 }
 
 bool Shows(Terminal& t, const std::string& bytes) {

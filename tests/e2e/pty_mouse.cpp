@@ -37,17 +37,13 @@ using namespace std::chrono_literals;
 constexpr auto kWait = 15s;
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+using pm::test::kEntryScreen, pm::test::kFarewell, pm::test::kIntro, pm::test::kMainMenu,
+    pm::test::kModesMenu, pm::test::kNamePrompt;
 constexpr char kAskSgrMouse[] = "\x1b[?1006$p";
-constexpr char kIntro[] = "ESC.";
 constexpr char kIntroPage2[] = "РЕКОМЕНДУЕМАЯ ЛИТЕРАТУРА:";
-constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
-constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
 constexpr char kEditor[] = "Шаг вправо";
-constexpr char kNamePrompt[] = "Введите имя новой программы:";
 constexpr char kRunModes[] = "Автоматический";
 constexpr char kSpeedBox[] = "АВТОМАТИЧЕСКИЕ РЕЖИМЫ РАБОТЫ";
-constexpr char kEntry[] = "ВВОД НОВОЙ ПРОГРАММЫ";
-constexpr char kFarewell[] = "G O O D   B Y E";
 constexpr char kEnter[] = "\r", kEsc[] = "\x1b", kDown[] = "\x1b[B", kRight[] = "\x1b[C";
 constexpr char kF1[] = "\x1bOP";
 const std::string kPointerOnSecond = "                   │    ►      Ввод пpогpаммы       ◄      │";
@@ -58,27 +54,15 @@ struct Terminal {
   std::string seen;  // all the program wrote
 };
 
-Terminal Start(const char* path, const char* term, std::vector<const char*> arguments = {},
+Terminal Start(const char* path, const char* term, const std::vector<std::string>& arguments = {},
                std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
   Terminal t;
-  winsize size{25, 80, 0, 0};
-  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
-  if (t.pid == 0) {
-    pm::test::UseEnglishMessages();
-    setenv("TERM", term, 1);
-    unsetenv("POSTMACHINE_NO_MOUSE");
-    for (const auto& [name, value] : settings) setenv(name, value, 1);
-    arguments.insert(arguments.begin(), path);
-    arguments.push_back(nullptr);
-    execv(path, const_cast<char* const*>(arguments.data()));
-    _exit(127);
-  }
+  t.pid = pm::test::StartOnPty(path, 25, term, t.master, settings, arguments);
   return t;
 }
 
 void Send(Terminal& t, const std::string& bytes) {
-  if (write(t.master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::perror("write");
+  pm::test::SendToPty(t.master, bytes);
 }
 
 // A press and a release of the first button, as xterm sends them in the SGR form.
@@ -441,7 +425,7 @@ bool NumberFieldTakesNoClick(const char* path) {
                     {kEsc, kMainMenu},
                     {std::string(kDown) + kEnter, kNamePrompt},
                     {"xq", "xq"},
-                    {kEnter, kEntry}}) ||
+                    {kEnter, kEntryScreen}}) ||
         !Settled(*t))
       return false;
   const std::vector<std::string> before = Rows(keys.seen);
@@ -531,9 +515,9 @@ bool SuspendTurnsOffAndOnAgain(const char* path) {
 }
 
 // Without the mouse: nothing asked, and a click sent all the same is nothing, not a key.
-bool LeftToTheTerminal(const char* path, std::vector<const char*> arguments,
+bool LeftToTheTerminal(const char* path, const std::vector<std::string>& arguments,
                        std::initializer_list<std::pair<const char*, const char*>> settings) {
-  Terminal t = Start(path, "xterm-256color", std::move(arguments), settings);
+  Terminal t = Start(path, "xterm-256color", arguments, settings);
   if (!Steps(t, {{"", kIntro}, {kEsc, kMainMenu}})) return false;
   // The click in a write of its own, so that it cannot pass for one that came with a key;
   // the Down after it is the marker that the click was read and did nothing.

@@ -31,12 +31,8 @@ constexpr char kMarksOn[] = "\x1b[?2004h";
 constexpr char kMarksOff[] = "\x1b[?2004l";
 constexpr char kPasteStart[] = "\x1b[200~";
 constexpr char kPasteEnd[] = "\x1b[201~";
-constexpr char kIntro[] = "ESC.";
-constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
-constexpr char kNamePrompt[] = "Введите имя новой программы:";
-constexpr char kEntryScreen[] = "ВВОД НОВОЙ ПРОГРАММЫ";
-constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
-constexpr char kFarewell[] = "G O O D   B Y E";
+using pm::test::kEntryScreen, pm::test::kFarewell, pm::test::kIntro, pm::test::kMainMenu,
+    pm::test::kModesMenu, pm::test::kNamePrompt;
 // As long as a name the entry screen's box shows whole.
 constexpr char kLongName[] = "abcdefghijklmnopqrstuvwxyz01234";
 constexpr char kRefusedNote[] = "postmachine: pasted text longer than 4096 characters was refused";
@@ -52,29 +48,12 @@ Terminal Start(const char* path) {
   Terminal t;
   char folder[] = "/tmp/pty_paste.XXXXXX";
   if (mkdtemp(folder) != nullptr) t.file = std::string(folder) + "/tasks.pmc";
-  winsize size{25, 80, 0, 0};
-  t.pid = forkpty(&t.master, nullptr, nullptr, &size);
-  if (t.pid == 0) {
-    pm::test::UseEnglishMessages();
-    setenv("TERM", "xterm-256color", 1);
-    execl(path, path, t.file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  t.pid = pm::test::StartOnPty(path, 25, "xterm-256color", t.master, {}, {t.file});
   return t;
 }
 
-// All of `bytes`, however the terminal takes them: a long paste fills its buffer.
 void Send(Terminal& t, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(t.master, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      std::perror("write");
-      return;
-    }
-  }
+  pm::test::SendToPty(t.master, bytes);
 }
 
 bool Shows(Terminal& t, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,19 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pm::test {
+
+// Screens the tests wait for, by a text each shows.
+inline constexpr char kIntro[] = "ESC.";
+inline constexpr char kMainMenu[] = "ВАРИАНТЫ РАБОТЫ:";
+inline constexpr char kNamePrompt[] = "Введите имя новой программы:";
+inline constexpr char kEntryScreen[] = "ВВОД НОВОЙ ПРОГРАММЫ";
+inline constexpr char kModesMenu[] = " РЕЖИМЫ РАБОТЫ:";
+inline constexpr char kFarewell[] = "G O O D   B Y E";
 
 // How often `piece` stands in `text`.
 inline std::size_t Occurrences(const std::string& text, const std::string& piece) {
@@ -44,21 +55,42 @@ inline void UseEnglishMessages() {
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
 }
 
-// Starts `program` with no arguments on a new pseudo-terminal of `rows` x 80 under TERM=`term`,
-// with `settings` put into its environment; its pid, the terminal's master side in `master`.
-// Its messages are the English ones whatever the test's locale.
+// Starts `program` with `arguments` on a new pseudo-terminal of `rows` x 80 under
+// TERM=`term`, with `settings` put into its environment; its pid, the terminal's master side
+// in `master`. Its messages are the English ones whatever the test's locale, and the mouse
+// is not left to the terminal by a setting of whoever runs the tests.
 inline pid_t StartOnPty(const char* program, unsigned short rows, const char* term, int& master,
-                        std::initializer_list<std::pair<const char*, const char*>> settings = {}) {
+                        std::initializer_list<std::pair<const char*, const char*>> settings = {},
+                        const std::vector<std::string>& arguments = {}) {
   winsize size{rows, 80, 0, 0};
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child == 0) {
     UseEnglishMessages();
+    unsetenv("POSTMACHINE_NO_MOUSE");
     setenv("TERM", term, 1);
     for (const auto& [name, value] : settings) setenv(name, value, 1);
-    execl(program, program, static_cast<char*>(nullptr));
+    std::vector<const char*> argv{program};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    execv(program, const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   return child;
+}
+
+// All of `bytes` to the program, however the terminal takes them: a long paste fills its
+// buffer.
+inline void SendToPty(int master, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(master, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      std::perror("write");
+      return;
+    }
+  }
 }
 
 // Reads after `seen` until `done` holds for all read so far, the output ends or `limit`

@@ -57,11 +57,6 @@ std::string RowShown(const std::string& bytes, int row) {
   return Trimmed(terminal.RowText(row - 1));
 }
 
-void Write(int master, const std::string& bytes) {
-  if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-    std::perror("write");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,13 +67,13 @@ int main(int argc, char** argv) {
   int master = -1;
   const pid_t child = pm::test::StartOnPty(argv[1], 25, "xterm-256color", master);
   std::string seen = pm::test::ReadPtyUntil(master, "", "ESC.", 10s);
-  Write(master, "\x1b");
+  pm::test::SendToPty(master, "\x1b");
   seen = pm::test::ReadPtyUntil(master, seen, "ВАРИАНТЫ РАБОТЫ:", 10s);
   int failed = 0;
   for (const Split& split : kSplits) {
-    Write(master, split.head);
+    pm::test::SendToPty(master, split.head);
     std::this_thread::sleep_for(100ms);
-    Write(master, split.tail);
+    pm::test::SendToPty(master, split.tail);
     seen = ReadUntilRow(master, seen, split.row, split.shows);
     if (RowShown(seen, split.row) != split.shows) {
       std::fprintf(stderr, "%s: row %d is \"%s\"\n", split.what, split.row,
