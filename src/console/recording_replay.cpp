@@ -58,6 +58,16 @@ Replay::Verdict Replay::AtEnd() const {
   return {recording_.ended ? Outcome::kSame : Outcome::kRanOut};
 }
 
+bool ReplayControls::BeginTurn(Replay& replay) {
+  replay.BeginTurn();
+  if (replay.PastItsEnd()) {
+    fast_until = -1;
+    return false;
+  }
+  if (FastForward() && replay.Turn() >= fast_until) fast_until = -1;
+  return true;
+}
+
 ReplayControls::Order ReplayControls::Obey(int command, const Replay& replay) {
   constexpr double kFastest = 16, kSlowest = 1.0 / 16;
   constexpr int kEsc = 27;

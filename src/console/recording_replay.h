@@ -31,6 +31,9 @@ struct ReplayControls {
     long turn = 0;  // with kRestart: the marker's turn to run to
   };
   Order Obey(int command, const Replay& replay);
+  // The replayed program begins its next turn: false when that goes past the recording's
+  // end; a jump that has come to its turn ends.
+  bool BeginTurn(Replay& replay);
 };
 
 class Replay {

@@ -16,13 +16,10 @@ double TerminalConsole::Seconds() const {
 void TerminalConsole::BeginTurn(bool key_wait) {
   if (recorder_) recorder_->BeginTurn();
   if (!replay_) return;
-  replay_->BeginTurn();
-  if (replay_->PastItsEnd()) {
-    controls_.fast_until = -1;
+  if (!controls_.BeginTurn(*replay_)) {
     Flush();
     throw ReplayStop{{Replay::Outcome::kRanOut}};
   }
-  if (FastForward() && replay_->Turn() >= controls_.fast_until) controls_.fast_until = -1;
   if (key_wait) return;  // its key comes after the recorded pause for thought
   const std::string due = replay_->TakeDueKeys();
   QueueKeys({{due, true}});  // as recorded: the buffer's drops are not in it
