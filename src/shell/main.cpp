@@ -120,6 +120,102 @@ int RunOnTerminal(pm::CatalogueStore* store, const Session& session, int& signal
   }
 }
 
+// The recording of --replay, read whole, its catalogue the one the replay uses; false, and
+// the problem told, when it cannot be.
+bool ReadReplay(const std::string& file, std::optional<pm::Replay>& replay) {
+  std::string text, error;
+  int error_line = 0;
+  if (!pm::ReadCastFile(file, text, error)) {
+    pm::TellProblem({file, 0, error});
+    return false;
+  }
+  std::optional<pm::Recording> recording = pm::ParseRecording(text, error, error_line);
+  if (!recording) {
+    pm::TellProblem(
+        {file, error_line, pm::Format(_("not a recording of postmachine: %s"), error.c_str())});
+    return false;
+  }
+  if (recording->catalogue) {
+    pm::CatalogueError bad;
+    if (!pm::ReplayCatalogue().Read(*recording->catalogue, bad)) {
+      pm::TellProblem({file, 0, _("the recording's catalogue cannot be read")});
+      return false;
+    }
+  }
+  replay.emplace(std::move(*recording));
+  return true;
+}
+
+// The file of --record, opened before the terminal is taken: a file that cannot be written
+// stops nothing, and is told at the end (in `error`); a file of the user's that is no
+// recording is not replaced, and then this is false and the program does not start.
+bool StartRecording(const std::string& file, const pm::FileCatalogue* catalogue, pm::CastFile& cast,
+                    std::optional<pm::Recorder>& recorder, std::string& error) {
+  const pm::CastFile::Opened opened = cast.Open(file, error);
+  if (opened == pm::CastFile::Opened::kRefused) {
+    pm::TellProblem({file, 0, error});
+    return false;
+  }
+  if (opened == pm::CastFile::Opened::kYes) {
+    pm::CastHeader header;
+    header.timestamp = static_cast<long long>(std::time(nullptr));
+    const char* term = std::getenv("TERM");
+    header.term = term ? term : "";
+    header.version = POSTMACHINE_VERSION;
+    if (catalogue) header.catalogue = catalogue->ReadText();
+    recorder.emplace(cast, header);
+  }
+  return true;
+}
+
+// The program on the terminal, with its catalogue, recording or replay as the command line
+// asks; the exit code.
+int Run(const pm::CommandLine& line) {
+  Session session;
+  std::optional<pm::Replay> replay;
+  if (line.replay) {
+    if (!ReadReplay(*line.replay, replay)) return 2;
+    session.replay = &*replay;
+    session.replay_file = *line.replay;
+  }
+  std::optional<pm::FileCatalogue> catalogue;
+  if (line.file) {
+    std::vector<pm::Problem> told;
+    const bool opened = catalogue.emplace().Open(*line.file, told);
+    for (const pm::Problem& problem : told) pm::TellProblem(problem);
+    if (!opened) return 2;
+  }
+  pm::CastFile cast;
+  std::optional<pm::Recorder> recorder;
+  std::string record_error;
+  if (line.record) {
+    if (!StartRecording(*line.record, catalogue ? &*catalogue : nullptr, cast, recorder,
+                        record_error))
+      return 2;
+    if (recorder) session.recorder = &*recorder;
+  }
+  int signal = 0;
+  // POSTMACHINE_NO_MOUSE, set to anything but empty, is --no-mouse for every run.
+  const char* no_mouse = std::getenv("POSTMACHINE_NO_MOUSE");
+  session.mouse = line.mouse && (no_mouse == nullptr || *no_mouse == '\0');
+  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, session, signal);
+  if (line.record) {
+    if (record_error.empty()) record_error = cast.Close();
+    if (!record_error.empty()) {
+      pm::TellProblem(
+          {*line.record, 0, pm::Format(_("the recording failed: %s"), record_error.c_str())});
+      if (code == 0) code = 1;
+    }
+  }
+  if (catalogue) {
+    catalogue->Close();
+    for (const pm::Problem& problem : catalogue->EndReport()) pm::TellProblem(problem);
+    if (catalogue->Unsaved() && code == 0) code = 1;
+  }
+  if (signal != 0) pm::EndBySignal(signal);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,80 +250,5 @@ int main(int argc, char** argv) {
     }
     case pm::CommandLine::Action::kRun: break;
   }
-  Session session;
-  std::optional<pm::Replay> replay;
-  if (line.replay) {
-    std::string text, error;
-    int error_line = 0;
-    if (!pm::ReadCastFile(*line.replay, text, error)) {
-      pm::TellProblem({*line.replay, 0, error});
-      return 2;
-    }
-    std::optional<pm::Recording> recording = pm::ParseRecording(text, error, error_line);
-    if (!recording) {
-      pm::TellProblem({*line.replay, error_line,
-                       pm::Format(_("not a recording of postmachine: %s"), error.c_str())});
-      return 2;
-    }
-    if (recording->catalogue) {
-      pm::CatalogueError bad;
-      if (!pm::ReplayCatalogue().Read(*recording->catalogue, bad)) {
-        pm::TellProblem({*line.replay, 0, _("the recording's catalogue cannot be read")});
-        return 2;
-      }
-    }
-    replay.emplace(std::move(*recording));
-    session.replay = &*replay;
-    session.replay_file = *line.replay;
-  }
-  std::optional<pm::FileCatalogue> catalogue;
-  if (line.file) {
-    std::vector<pm::Problem> told;
-    const bool opened = catalogue.emplace().Open(*line.file, told);
-    for (const pm::Problem& problem : told) pm::TellProblem(problem);
-    if (!opened) return 2;
-  }
-  // The recording is opened before the terminal is taken: a file that cannot be written
-  // stops nothing, and is told at the end; a file of the user's that is no recording is not
-  // replaced, and the program does not start.
-  pm::CastFile cast;
-  std::optional<pm::Recorder> recorder;
-  std::string record_error;
-  if (line.record) {
-    const pm::CastFile::Opened opened = cast.Open(*line.record, record_error);
-    if (opened == pm::CastFile::Opened::kRefused) {
-      pm::TellProblem({*line.record, 0, record_error});
-      return 2;
-    }
-    if (opened == pm::CastFile::Opened::kYes) {
-      pm::CastHeader header;
-      header.timestamp = static_cast<long long>(std::time(nullptr));
-      const char* term = std::getenv("TERM");
-      header.term = term ? term : "";
-      header.version = POSTMACHINE_VERSION;
-      if (catalogue) header.catalogue = catalogue->ReadText();
-      recorder.emplace(cast, header);
-      session.recorder = &*recorder;
-    }
-  }
-  int signal = 0;
-  // POSTMACHINE_NO_MOUSE, set to anything but empty, is --no-mouse for every run.
-  const char* no_mouse = std::getenv("POSTMACHINE_NO_MOUSE");
-  session.mouse = line.mouse && (no_mouse == nullptr || *no_mouse == '\0');
-  int code = RunOnTerminal(catalogue ? &*catalogue : nullptr, session, signal);
-  if (line.record) {
-    if (record_error.empty()) record_error = cast.Close();
-    if (!record_error.empty()) {
-      pm::TellProblem(
-          {*line.record, 0, pm::Format(_("the recording failed: %s"), record_error.c_str())});
-      if (code == 0) code = 1;
-    }
-  }
-  if (catalogue) {
-    catalogue->Close();
-    for (const pm::Problem& problem : catalogue->EndReport()) pm::TellProblem(problem);
-    if (catalogue->Unsaved() && code == 0) code = 1;
-  }
-  if (signal != 0) pm::EndBySignal(signal);
-  return code;
+  return Run(line);
 }
