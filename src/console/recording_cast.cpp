@@ -392,6 +392,88 @@ long WholeNumber(const std::string& word) {
 
 }  // namespace
 
+namespace {
+
+// The header line: asciicast v2, with our own key; false, with `error`, when it is not.
+bool ReadHeader(const Json& json, Recording& out, std::string& error) {
+  const Json* version = json.Member("version");
+  const Json* ours = json.Member(std::string(kHeaderKey));
+  if (json.kind != Json::Kind::kObject || !version || version->number != 2) {
+    error = _("not an asciicast v2 header");
+    return false;
+  }
+  if (!ours || ours->kind != Json::Kind::kObject) {
+    error = _("not made by postmachine --record");
+    return false;
+  }
+  if (const Json* v = ours->Member("version")) out.version = v->text;
+  if (const Json* c = ours->Member("catalogue"); c && c->kind == Json::Kind::kString)
+    out.catalogue = c->text;
+  if (const Json* t = json.Member("title")) out.title = t->text;
+  return true;
+}
+
+// One event after the header, at `line_number`, its time no earlier than `last_seconds`;
+// false, with `error`, when it is no event or one of ours unlike itself.
+bool ReadEvent(const Json& json, int line_number, double& last_seconds, Recording& out,
+               std::string& error) {
+  if (json.kind != Json::Kind::kArray || json.items.size() != 3 ||
+      json.items[0].kind != Json::Kind::kNumber || json.items[1].kind != Json::Kind::kString ||
+      json.items[2].kind != Json::Kind::kString || json.items[0].number < last_seconds) {
+    error = _("not an event");
+    return false;
+  }
+  const double seconds = last_seconds = json.items[0].number;
+  const std::string& code = json.items[1].text;
+  const std::string& data = json.items[2].text;
+  const std::vector<std::string> words = Words(data);
+  std::vector<long> numbers;
+  for (const std::string& word : words) numbers.push_back(WholeNumber(word));
+  if (code == kKeyCode) {
+    const bool scan = numbers.size() == 3 && numbers[1] == 0;
+    if ((numbers.size() != 2 && !scan) || numbers[0] < 0 ||
+        (numbers.size() == 2 && numbers[1] == 0) ||
+        std::any_of(numbers.begin() + 1, numbers.end(), [](long n) { return n < 0 || n > 255; })) {
+      error = _("a key unlike a key");
+      return false;
+    }
+    std::string key;
+    for (std::size_t k = 1; k < numbers.size(); ++k) key.push_back(static_cast<char>(numbers[k]));
+    out.keys.push_back({numbers[0], key, seconds});
+    out.last_turn = std::max(out.last_turn, numbers[0]);
+  } else if (code == kWaitCode) {
+    if (words.size() != 2 || numbers[0] < 0 || words[1].size() != 16 ||
+        words[1].find_first_not_of("0123456789abcdef") != std::string::npos) {
+      error = _("a key wait unlike one");
+      return false;
+    }
+    out.waits.push_back({numbers[0], words[1], seconds, line_number});
+    out.last_turn = std::max(out.last_turn, numbers[0]);
+    // The markers waiting for a turn: that of the key wait each stands before.
+    for (auto it = out.markers.rbegin(); it != out.markers.rend() && it->turn < 0; ++it)
+      it->turn = numbers[0];
+  } else if (code == "m") {
+    out.markers.push_back({-1, data, seconds});
+  } else if (code == kMarkCode) {
+    if (numbers.size() != 1 || numbers[0] < 0 || out.markers.empty() ||
+        out.markers.back().turn >= 0) {
+      error = _("a marker's turn unlike one");
+      return false;
+    }
+    out.markers.back().turn = numbers[0];
+    out.last_turn = std::max(out.last_turn, numbers[0]);
+  } else if (code == kStopCode) {
+    out.stopped = true;
+  } else if (code == kEndCode) {
+    out.ended = true;
+    out.end_code = numbers.empty() ? 0 : static_cast<int>(numbers[0]);
+    if (numbers.size() == 2) out.last_turn = std::max(out.last_turn, numbers[1]);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Recording> ParseRecording(std::string_view text, std::string& error,
                                         int& error_line) {
   Recording out;
@@ -412,77 +494,9 @@ std::optional<Recording> ParseRecording(std::string_view text, std::string& erro
       error = _("not JSON");
       return std::nullopt;
     }
-    if (line_number == 1) {
-      const Json* version = json->Member("version");
-      const Json* ours = json->Member(std::string(kHeaderKey));
-      if (json->kind != Json::Kind::kObject || !version || version->number != 2) {
-        error = _("not an asciicast v2 header");
-        return std::nullopt;
-      }
-      if (!ours || ours->kind != Json::Kind::kObject) {
-        error = _("not made by postmachine --record");
-        return std::nullopt;
-      }
-      if (const Json* v = ours->Member("version")) out.version = v->text;
-      if (const Json* c = ours->Member("catalogue"); c && c->kind == Json::Kind::kString)
-        out.catalogue = c->text;
-      if (const Json* t = json->Member("title")) out.title = t->text;
-      continue;
-    }
-    if (json->kind != Json::Kind::kArray || json->items.size() != 3 ||
-        json->items[0].kind != Json::Kind::kNumber || json->items[1].kind != Json::Kind::kString ||
-        json->items[2].kind != Json::Kind::kString || json->items[0].number < last_seconds) {
-      error = _("not an event");
-      return std::nullopt;
-    }
-    const double seconds = last_seconds = json->items[0].number;
-    const std::string& code = json->items[1].text;
-    const std::string& data = json->items[2].text;
-    const std::vector<std::string> words = Words(data);
-    std::vector<long> numbers;
-    for (const std::string& word : words) numbers.push_back(WholeNumber(word));
-    if (code == kKeyCode) {
-      const bool scan = numbers.size() == 3 && numbers[1] == 0;
-      if ((numbers.size() != 2 && !scan) || numbers[0] < 0 ||
-          (numbers.size() == 2 && numbers[1] == 0) ||
-          std::any_of(numbers.begin() + 1, numbers.end(),
-                      [](long n) { return n < 0 || n > 255; })) {
-        error = _("a key unlike a key");
-        return std::nullopt;
-      }
-      std::string key;
-      for (std::size_t k = 1; k < numbers.size(); ++k) key.push_back(static_cast<char>(numbers[k]));
-      out.keys.push_back({numbers[0], key, seconds});
-      out.last_turn = std::max(out.last_turn, numbers[0]);
-    } else if (code == kWaitCode) {
-      if (words.size() != 2 || numbers[0] < 0 || words[1].size() != 16 ||
-          words[1].find_first_not_of("0123456789abcdef") != std::string::npos) {
-        error = _("a key wait unlike one");
-        return std::nullopt;
-      }
-      out.waits.push_back({numbers[0], words[1], seconds, line_number});
-      out.last_turn = std::max(out.last_turn, numbers[0]);
-    } else if (code == "m") {
-      out.markers.push_back({-1, data, seconds});
-    } else if (code == kMarkCode) {
-      if (numbers.size() != 1 || numbers[0] < 0 || out.markers.empty() ||
-          out.markers.back().turn >= 0) {
-        error = _("a marker's turn unlike one");
-        return std::nullopt;
-      }
-      out.markers.back().turn = numbers[0];
-      out.last_turn = std::max(out.last_turn, numbers[0]);
-    } else if (code == kStopCode) {
-      out.stopped = true;
-    } else if (code == kEndCode) {
-      out.ended = true;
-      out.end_code = numbers.empty() ? 0 : static_cast<int>(numbers[0]);
-      if (numbers.size() == 2) out.last_turn = std::max(out.last_turn, numbers[1]);
-    }
-    // The turns of markers: that of the key wait each stands before.
-    if (code == kWaitCode)
-      for (auto it = out.markers.rbegin(); it != out.markers.rend() && it->turn < 0; ++it)
-        it->turn = numbers[0];
+    const bool read = line_number == 1 ? ReadHeader(*json, out, error)
+                                       : ReadEvent(*json, line_number, last_seconds, out, error);
+    if (!read) return std::nullopt;
   }
   if (line_number == 0) {
     error = _("empty");
